@@ -1,0 +1,93 @@
+// Command line: the window by default, or a headless run from a replay file.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "host/headless_host.h"
+#include "host/replay.h"
+#include "host/window_host.h"
+#include "shell/main_program.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: tesselimbra [options]\n"
+    "  --scale N          first window size: N times 350 rows (default: fit the display)\n"
+    "  --aspect 4:3|1:1   the shape of an EGA monitor (default) or square pixels\n"
+    "  --fullscreen       start in full screen (Alt+Enter or F11 toggles)\n"
+    "  --record FILE      write what you do in the window as a replay file\n"
+    "  --headless         run without a window, from a replay\n"
+    "  --replay FILE      the replay to run (with --headless)\n"
+    "  --help, --version\n";
+
+int BadUsage(const std::string& why) {
+  std::cerr << "tesselimbra: " << why << "\n" << Usage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  WindowOptions window;
+  bool headless = false;
+  std::string replayFile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--help") {
+      std::cout << Usage;
+      return 0;
+    } else if (arg == "--version") {
+      std::cout << "tesselimbra " << TESSELIMBRA_VERSION << "\n";
+      return 0;
+    } else if (arg == "--headless") {
+      headless = true;
+    } else if (arg == "--replay" && hasValue) {
+      replayFile = argv[++i];
+    } else if (arg == "--record" && hasValue) {
+      window.recordFile = argv[++i];
+    } else if (arg == "--scale" && hasValue) {
+      const std::string value = argv[++i];
+      if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(value) < 1 || std::stoi(value) > 16)
+        return BadUsage("--scale takes a whole number from 1 to 16");
+      window.scale = std::stoi(value);
+    } else if (arg == "--aspect" && hasValue) {
+      const std::string value = argv[++i];
+      if (value != "4:3" && value != "1:1") return BadUsage("--aspect takes 4:3 or 1:1");
+      window.squarePixels = value == "1:1";
+    } else if (arg == "--fullscreen") {
+      window.fullscreen = true;
+    } else {
+      return BadUsage("unknown option " + arg);
+    }
+  }
+  if (!replayFile.empty() && !headless) return BadUsage("--replay needs --headless");
+  if (headless && !window.recordFile.empty())
+    return BadUsage("--record records the window, not a headless run");
+
+  if (headless) {
+    std::string text;
+    if (!replayFile.empty()) {
+      std::ifstream in(replayFile, std::ios::binary);
+      if (!in) {
+        std::cerr << "tesselimbra: cannot read " << replayFile << "\n";
+        return 2;
+      }
+      std::ostringstream all;
+      all << in.rdbuf();
+      text = all.str();
+    }
+    Replay replay;
+    std::string error;
+    if (!ParseReplay(text, replay, error)) {
+      std::cerr << "tesselimbra: " << replayFile << ": " << error << "\n";
+      return 2;
+    }
+    HeadlessHost host(std::move(replay));
+    return RunGame(host);
+  }
+  std::unique_ptr<Host> host = MakeWindowHost(window);
+  return RunGame(*host);
+}

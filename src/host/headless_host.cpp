@@ -1,0 +1,150 @@
+#include "host/headless_host.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+
+namespace {
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(Replay replay, bool writeShotFiles)
+    : replay_(std::move(replay)), write_shot_files_(writeShotFiles) {}
+
+bool HeadlessHost::HasPointingDevice() { return !replay_.noMouse; }
+
+bool HeadlessHost::OpenDisplay(std::string& reason) {
+  if (!refuse_display_.empty()) {
+    reason = refuse_display_;
+    return false;
+  }
+  return true;
+}
+
+void HeadlessHost::CloseDisplay() {}
+
+// A query costs 1 ms; once every command has been applied, the next read of input ends the
+// run as a closed window would.
+void HeadlessHost::InputQuery(QueryKind kind) {
+  if (kind == QueryKind::Read && next_ >= replay_.commands.size()) Halt(0);
+  ++step_;
+  now_ms_ += 1;
+  ApplyDue();
+}
+
+void HeadlessHost::Delay(int delay_ms) {
+  ++step_;
+  now_ms_ += delay_ms;
+  ApplyDue();
+}
+
+HostDateTime HeadlessHost::Now() {
+  const HostDateTime& s = replay_.clockStart;
+  const int64_t start_s =
+      DaysFromCivil(s.year, s.month, s.day) * 86400 + s.hour * 3600 + s.minute * 60 + s.second;
+  const int64_t t_s = start_s + now_ms_ / 1000;
+  HostDateTime now;
+  CivilFromDays(t_s / 86400, now.year, now.month, now.day);
+  const int64_t sec = t_s % 86400;
+  now.hour = static_cast<int>(sec / 3600);
+  now.minute = static_cast<int>(sec / 60 % 60);
+  now.second = static_cast<int>(sec % 60);
+  now.hundredths = static_cast<int>(now_ms_ % 1000 / 10);
+  return now;
+}
+
+// Commands due by now are applied in order; a shot waits for a later step than the one that
+// applied the command before it, so that the program has seen that command.
+void HeadlessHost::ApplyDue() {
+  while (next_ < replay_.commands.size() && replay_.commands[next_].time_ms <= now_ms_) {
+    const ReplayCommand& c = replay_.commands[next_];
+    if (c.kind == ReplayKind::Shot && last_applied_step_ == step_) return;
+    Apply(c);
+    last_applied_step_ = step_;
+    ++next_;
+  }
+}
+
+void HeadlessHost::Apply(const ReplayCommand& c) {
+  switch (c.kind) {
+    case ReplayKind::Move: MouseDriverMoved(c.x, c.y); break;
+    case ReplayKind::Down: MouseDriverButton(MouseButton::Left, true); break;
+    case ReplayKind::Up: MouseDriverButton(MouseButton::Left, false); break;
+    case ReplayKind::RightDown: MouseDriverButton(MouseButton::Right, true); break;
+    case ReplayKind::RightUp: MouseDriverButton(MouseButton::Right, false); break;
+    case ReplayKind::Key: KeyboardPush(static_cast<uint8_t>(c.code)); break;
+    case ReplayKind::Shot: {
+      Shot shot;
+      shot.file = c.file;
+      shot.time_ms = now_ms_;
+      shot.pixels = VisualPage();
+      shot.palette = CurrentPalette();
+      std::string error;
+      if (write_shot_files_ && !WriteIndexedPng(c.file, shot.pixels, shot.palette, error))
+        StandardError() << "shot " << c.file << ": " << error << "\n";
+      shots_.push_back(std::move(shot));
+      break;
+    }
+  }
+}
+
+bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::array<uint8_t, 16>& palette,
+                     std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    error = "cannot create the file";
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    error = "cannot encode the picture";
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color colors[16];
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t rgb = EgaCodeToRgb(palette[i]);
+    colors[i] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8),
+                 static_cast<png_byte>(rgb)};
+  }
+  png_set_PLTE(png, info, colors, 16);
+  png_write_info(png, info);
+  for (int y = 0; y < ScreenHeight; ++y)
+    png_write_row(png, const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * ScreenWidth]));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  const bool ok = std::fclose(f) == 0;
+  if (!ok) error = "cannot write the file";
+  return ok;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// DOS file services over the host's file system: text files with the run-time's semantics,
+// the existence test, erase, directory search with 8.3 names, and path splitting.
+//
+// Names are DOS names: any letter case, '\' or '/' between directories, a drive prefix
+// ignored. A name resolves to a host file by, in turn: the exact host name, the host name
+// that matches without regard to case, then the short alias that directory search lists.
+// Files the program creates get the upper-case spelling of the name it gave.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// ---- I/O checking ----------------------------------------------------------------------
+
+// With checking on (the default) a failing file operation stops the program through
+// RunError with the DOS error number. With checking off it only records that number.
+class IoCheckingOff {
+ public:
+  IoCheckingOff();
+  ~IoCheckingOff();
+  IoCheckingOff(const IoCheckingOff&) = delete;
+  IoCheckingOff& operator=(const IoCheckingOff&) = delete;
+
+ private:
+  bool was_on_ = true;
+};
+// Returns the error number of the last failed operation (0 if none) and clears it.
+int IOResult();
+
+// ---- Text files ------------------------------------------------------------------------
+
+struct TextFile {
+  std::string name;             // DOS name given to Assign
+  std::FILE* handle = nullptr;  // open host file, or null
+  bool forWriting = false;
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();  // closes a file still open, writing nothing more
+};
+
+void Assign(TextFile& f, const std::string& name);
+void Reset(TextFile& f);    // open for reading from the start
+void Rewrite(TextFile& f);  // create, or truncate to length 0, for writing
+void Close(TextFile& f);
+
+// The next byte unchanged; at the physical end 26 (1Ah), without advancing or error.
+uint8_t ReadChar(TextFile& f);
+// Skips bytes of value 32 or less (0 at the end of the file), then takes the bytes up to,
+// not including, the next byte of value 32 or less. A token that is no number: error 106.
+int32_t ReadInteger(TextFile& f);
+// The bytes before the next CR or the end of the file, at most 255; the CR stays unread.
+std::string ReadString(TextFile& f);
+// Consumes bytes up to and including the next CR, then one LF if it follows.
+void ReadLine(TextFile& f);
+
+void WriteString(TextFile& f, const std::string& s);
+void WriteInteger(TextFile& f, long value);  // decimal, no leading spaces
+void WriteChar(TextFile& f, uint8_t c);
+void WriteLineEnd(TextFile& f);  // CR LF
+
+// ---- Whole files -----------------------------------------------------------------------
+
+// Opens the named file for reading and writing and closes it again, with checking off:
+// true when that worked. A read-only file, a directory and an empty name give false.
+bool FileOpensForReadWrite(const std::string& name);
+// Erases the named file (checking applies).
+void EraseFile(const std::string& name);
+
+// ---- Directory search ------------------------------------------------------------------
+
+inline constexpr uint8_t ReadOnlyAttribute = 0x01;
+inline constexpr uint8_t HiddenAttribute = 0x02;
+inline constexpr uint8_t SysFileAttribute = 0x04;
+inline constexpr uint8_t VolumeIdAttribute = 0x08;
+inline constexpr uint8_t DirectoryAttribute = 0x10;
+inline constexpr uint8_t ArchiveAttribute = 0x20;
+inline constexpr uint8_t AnyFileAttribute = 0x3F;
+
+struct SearchRec {
+  uint8_t attr = 0;
+  uint32_t size = 0;
+  std::string name;  // NAME.EXT, at most 12 characters, upper case
+  // Search state: the matching entries not yet delivered.
+  std::string directory;
+  std::string mask;
+  uint8_t attrMask = 0;
+  size_t next = 0;
+};
+
+// DOS error code of the last FindFirst/FindNext: 0 when an entry was delivered, 18 when no
+// further entry exists, 3 when the directory does not exist.
+extern int DosError;
+void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec);
+void FindNext(SearchRec& rec);
+
+// Splits a path into directory (up to the last '\' or ':'), name (up to the first point
+// after that, at most 8 characters) and extension (with its point).
+void FSplit(const std::string& path, std::string& dir, std::string& name, std::string& ext);
+
+// Pure rules, apart for testing.
+// True when the DOS wildcard mask (e.g. "*.PCX", "A?C.*") matches the 8.3 name, any case.
+bool MaskMatches(const std::string& mask, const std::string& name83);
+// True when the host name is already a valid 8.3 name (before upper-casing).
+bool IsValid83Name(const std::string& hostName);
+
+void ResetDosFiles();

@@ -1,0 +1,43 @@
+#pragma once
+// The one seam between the platform and whatever runs it (a window or a replay).
+// The host delivers input through the notification calls of the mouse driver and the
+// keyboard, tells the time, waits, and presents the visible page; nothing else.
+#include <string>
+
+struct HostDateTime {
+  int year = 2000;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+// What a mouse-driver call or keyboard test does: only reading input counts as asking for it.
+enum class QueryKind {
+  Control,  // reset, show, hide, position, ranges, cursor shape
+  Read,     // button state and position, press and release counts, key waiting
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Whether a pointing device exists: the mouse driver's reset reports it.
+  virtual bool HasPointingDevice() = 0;
+  // Brings up the display behind the graphics device; false with a reason when there is none.
+  virtual bool OpenDisplay(std::string& reason) = 0;
+  virtual void CloseDisplay() = 0;
+  // Called on every mouse-driver call and keyboard test: deliver pending input, present the
+  // visible page when it changed, and wait a little when the program is only polling.
+  // Ends the program (Halt 0) when the player closed the window or, on a read, when the
+  // replay ran out.
+  virtual void InputQuery(QueryKind kind) = 0;
+  // Lets delay_ms milliseconds pass, still delivering input and presenting the screen.
+  virtual void Delay(int delay_ms) = 0;
+  virtual HostDateTime Now() = 0;
+};
+
+void InstallHost(Host* host);
+Host& CurrentHost();
+bool HostInstalled();

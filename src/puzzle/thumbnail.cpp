@@ -1,0 +1,5 @@
+#include "puzzle/thumbnail.h"
+
+ThumbnailPixels Thumbnail;
+
+void ClearThumbnail() { Thumbnail = ThumbnailPixels{}; }

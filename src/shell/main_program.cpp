@@ -1,0 +1,146 @@
+#include "shell/main_program.h"
+
+#include "mouse/mouse.h"
+#include "picture/game_palette.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "puzzle/puzzle_state.h"
+#include "puzzle/thumbnail.h"
+#include "shell/main_screen.h"
+#include "shell/panels.h"
+
+int16_t MenuChoice = 0;
+int16_t ColumnOffset = 0;
+int16_t ClickX = 0;
+int16_t ClickY = 0;
+ExitProcedure PreviousExitHook = nullptr;
+std::string BlockText;
+int CloseGraphicsRuns = 0;
+
+namespace {
+
+// The two start-up stops: a line on a cleared text screen, then back to DOS.
+[[noreturn]] void StopInTextMode(const std::string& message) {
+  ClrScr();
+  TextColor(15);
+  GotoXY(20, 12);
+  WriteLn(message);
+  Halt(0);
+}
+
+}  // namespace
+
+void CheckMouse() {
+  ResetMouse(MousePresence);
+  if (!MousePresence.Installed) StopInTextMode("Sorry - Requires mouse.");
+}
+
+void RegisterGraphicsDriver() {
+  if (RegisterBGIdriver(EgaVgaDriverImage) < 0) StopInTextMode("Graphics board required - Program aborted.");
+}
+
+void OpenGraphics() {
+  UseBiosOutput();
+  PreviousExitHook = ExitProc;
+  ExitProc = CloseGraphics;
+  int driver = EgaDriver;
+  int mode = EgaHighMode;
+  InitGraph(driver, mode, " ");
+  ClearDevice();
+}
+
+void CloseGraphics() {
+  ++CloseGraphicsRuns;
+  ExitProc = PreviousExitHook;
+  ClearDevice();
+  CloseGraph();
+  ClrScr();
+}
+
+void InitBlockText() { BlockText = std::string(3, static_cast<char>(219)); }
+
+void CheckMenuColumn() {
+  ColumnOffset = -9;
+  GetMouseState(MouseInfo);
+  ClickX = MouseInfo.X;
+  if (ClickX > 9 && ClickX < 101) ColumnOffset = 0;
+}
+
+// Rows of 20 pixels from y = 35; neighbouring bands share a row and the later test wins.
+void GetMenuChoice() {
+  MenuChoice = 0;
+  GetMouseState(MouseInfo);
+  ClickY = MouseInfo.Y;
+  for (int16_t k : {1, 2, 3, 4, 5, 6, 7, 9})
+    if (ClickY > 14 + 20 * k && ClickY < 36 + 20 * k) MenuChoice = static_cast<int16_t>(ColumnOffset + k);
+}
+
+void RunMenuCommand(int16_t choice) {
+  switch (choice) {
+    case 9: CloseGraphics(); Halt(0);
+    default: break;
+  }
+}
+
+void MainProgram() {
+  Built25 = false;
+  Built100 = false;
+  Numbers25Shown = false;
+  Numbers100Shown = false;
+  CheckMouse();
+  ClearThumbnail();
+  RegisterGraphicsDriver();
+  OpenGraphics();
+  InitBlockText();
+  InitGamePalette();
+  ApplyGamePalette();
+  // The face is drawn on page 0 while page 1 is on view, then shown in one step.
+  SetVisualPage(1);
+  SetActivePage(0);
+  Delay(100);
+  DrawMainScreen();
+  DrawButtons();
+  DrawMenuLabels(0);
+  DrawDatePanel(5, 4, 13, 15, 14, 0);
+  UpdateDatePanel(12);
+  DrawTimePanel(540, 4, 13, 15, 14, 0);
+  UpdateTimePanel(12);
+  ShowSplash();
+  SetVisualPage(0);
+  SetMousePos(105, 85);
+  for (;;) {
+    SetMouseXRange(0, 639);
+    SetMouseYRange(0, 349);
+    UseHandCursor();
+    ShowMouse();
+    do {
+      UpdateTimePanel(12);
+      GetButtonRelease(0, MouseInfo);
+    } while (MouseInfo.Count == 0);
+    CheckMenuColumn();
+    GetMenuChoice();
+    if ((MenuChoice >= 1 && MenuChoice <= 7) || MenuChoice == 9)
+      FlashButton(10, static_cast<int16_t>(15 + 20 * MenuChoice));
+    RunMenuCommand(MenuChoice);
+  }
+}
+
+void ResetGameState() {
+  MenuChoice = 0;
+  ColumnOffset = 0;
+  ClickX = 0;
+  ClickY = 0;
+  PreviousExitHook = nullptr;
+  BlockText.clear();
+  CloseGraphicsRuns = 0;
+  ResetMouseState();
+  ResetPuzzleState();
+  ClearThumbnail();
+  ResetPanels();
+  GamePalette = PaletteType{};
+}
+
+int RunGame(Host& host) {
+  ResetGameState();
+  return RunDosProgram(host, MainProgram);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The main program: start-up, the menu loop, EXIT, and the exit hook that puts the display
+// back into text mode however the program ends.
+#include <cstdint>
+#include <string>
+
+#include "platform/dos.h"
+
+extern int16_t MenuChoice;
+extern int16_t ColumnOffset;
+extern int16_t ClickX;
+extern int16_t ClickY;
+extern ExitProcedure PreviousExitHook;
+extern std::string BlockText;
+// How many times the exit hook has closed graphics in this run.
+extern int CloseGraphicsRuns;
+
+void CheckMouse();
+void RegisterGraphicsDriver();
+void OpenGraphics();
+void CloseGraphics();
+void InitBlockText();
+void CheckMenuColumn();
+void GetMenuChoice();
+// Runs the command of a menu choice; EXIT ends the program here.
+void RunMenuCommand(int16_t choice);
+
+// Start-up, then the menu loop until the program ends.
+void MainProgram();
+// Puts every state of the game back to its start-up values.
+void ResetGameState();
+// One whole run of the game on a host; returns the exit code.
+int RunGame(Host& host);

@@ -1,0 +1,101 @@
+#pragma once
+// Hosts and helpers for tests: a quiet host for platform units, and whole game runs from
+// replay text.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/headless_host.h"
+#include "host/replay.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/dos_files.h"
+#include "platform/graph.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "shell/main_program.h"
+
+// Counts queries and delays on a virtual clock; never ends the program.
+class QuietHost : public Host {
+ public:
+  bool HasPointingDevice() override { return mouse; }
+  bool OpenDisplay(std::string& reason) override {
+    reason = "no display here";
+    return display;
+  }
+  void CloseDisplay() override { ++closes; }
+  void InputQuery(QueryKind) override {
+    ++queries;
+    now_ms += 1;
+  }
+  void Delay(int delay_ms) override {
+    delays.push_back(delay_ms);
+    visualAtDelay.push_back(VisualPage());
+    cursorShownAtDelay.push_back(MouseDriverState().cursorShown);
+    if (duringDelay) duringDelay();
+    now_ms += delay_ms;
+  }
+  HostDateTime Now() override { return clock; }
+
+  bool mouse = true;
+  bool display = true;
+  int closes = 0;
+  int queries = 0;
+  int64_t now_ms = 0;
+  std::vector<int> delays;
+  std::vector<Page> visualAtDelay;  // what the player saw when each delay began
+  std::vector<bool> cursorShownAtDelay;
+  std::function<void()> duringDelay;  // input arriving while a delay runs
+  HostDateTime clock;
+};
+
+// Platform services reset, a quiet host installed and graphics open on page 0.
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDos();
+    ResetDosFiles();
+    ResetGraphics();
+    ResetConsole();
+    ResetKeyboard();
+    ResetMouseDriver();
+    SetStandardStreams(&out, &err);
+    InstallHost(&host);
+  }
+  void TearDown() override {
+    CloseGraph();
+    InstallHost(nullptr);
+    SetStandardStreams(nullptr, nullptr);
+  }
+  void OpenGraphicsDevice() {
+    ASSERT_GE(RegisterBGIdriver(EgaVgaDriverImage), 0);
+    int driver = EgaDriver, mode = EgaHighMode;
+    InitGraph(driver, mode, "");
+    ASSERT_TRUE(GraphicsOpen());
+  }
+  uint8_t Pixel(int x, int y) const { return ActivePageData()[y * ScreenWidth + x]; }
+
+  QuietHost host;
+  std::ostringstream out, err;
+};
+
+struct GameRun {
+  int exitCode = -1;
+  std::vector<Shot> shots;
+  std::string out;
+  std::string err;
+  int closeGraphicsRuns = 0;
+  int64_t endTime_ms = 0;
+
+  // The shot with this file name; fails the test when there is none.
+  const Shot& ShotNamed(const std::string& file) const;
+};
+
+// Runs the whole game headless on the replay text (shots kept in memory, no files).
+GameRun RunReplay(const std::string& replayText, const std::string& refuseDisplay = "");
+
+// Colour number of a pixel in a shot.
+inline uint8_t At(const Shot& shot, int x, int y) { return shot.pixels[y * ScreenWidth + x]; }
