@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game needs to build, run and test, if any are missing.
+set -euo pipefail
+packages=(cmake make g++ clang libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
+          console-setup-linux pkg-config "$@")
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,596 @@
+#include "platform/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace {
+
+constexpr int NoMoreFilesError = 18;
+constexpr int FileNotOpenError = 103;
+constexpr int NotOpenForInputError = 104;
+constexpr int NotOpenForOutputError = 105;
+
+constexpr uint8_t EndOfFileByte = 26;
+constexpr int CarriageReturn = 13;
+constexpr int LineFeed = 10;
+constexpr size_t MaxStringLength = 255;
+
+// ---- I/O checking state ----------------------------------------------------------------
+
+bool CheckingOn = true;
+int PendingError = 0;  // InOutRes: the failure IOResult has not yet reported
+
+// Records a failure: with checking on it stops the program, else it waits for IOResult.
+void Fail(int error, const char* what, const std::string& name) {
+  if (CheckingOn) RunError(error, what, name);
+  PendingError = error;
+}
+
+// A failure not yet taken by IOResult blocks every later operation; with checking on it
+// then stops the program, as the run-time's check after the skipped operation would.
+bool MayProceed(const char* what, const std::string& name) {
+  if (PendingError == 0) return true;
+  if (CheckingOn) {
+    const int error = PendingError;
+    PendingError = 0;
+    RunError(error, what, name);
+  }
+  return false;
+}
+
+// The DOS error number closest to a failed host call.
+int DosErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return FileNotFoundError;
+    case ENOTDIR: return PathNotFoundError;
+    default: return AccessDeniedError;
+  }
+}
+
+// ---- Names -----------------------------------------------------------------------------
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string AsciiUpper(std::string s) {
+  for (char& c : s) c = AsciiUpper(c);
+  return s;
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+// Characters DOS accepts in a name or extension besides letters and digits.
+bool Is83Character(char c) {
+  static const std::string Punctuation = "!#$%&'()-@^_`{}~";
+  return IsAsciiLetter(c) || IsAsciiDigit(c) || Punctuation.find(c) != std::string::npos;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A short alias's base or extension: spaces and points dropped, upper case, other misfits as '_'.
+std::string AliasPart(const std::string& part, size_t maxLength) {
+  std::string out;
+  for (char c : part) {
+    if (out.size() == maxLength) break;
+    if (c == ' ' || c == '.') continue;
+    out += Is83Character(c) ? AsciiUpper(c) : '_';
+  }
+  return out;
+}
+
+// The DOS names of a directory's entries, given sorted by host name. Valid 8.3 names keep
+// their upper-case spelling (the first in order wins a clash); every other entry then gets
+// the alias BASE~N.EXT with the smallest N not yet in use, so the listed names stay unique.
+std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames) {
+  std::vector<std::string> dosNames(hostNames.size());
+  std::set<std::string> taken;
+  for (size_t i = 0; i < hostNames.size(); ++i) {
+    if (!IsValid83Name(hostNames[i])) continue;
+    std::string upper = AsciiUpper(hostNames[i]);
+    if (taken.insert(upper).second) dosNames[i] = std::move(upper);
+  }
+  for (size_t i = 0; i < hostNames.size(); ++i) {
+    if (!dosNames[i].empty()) continue;
+    const std::string& host = hostNames[i];
+    const size_t lastDot = host.rfind('.');
+    const bool hasExtension = lastDot != std::string::npos && lastDot != 0;
+    std::string base = AliasPart(hasExtension ? host.substr(0, lastDot) : host, 6);
+    if (base.empty()) base = "_";
+    const std::string ext = hasExtension ? AliasPart(host.substr(lastDot + 1), 3) : "";
+    for (unsigned n = 1;; ++n) {
+      const std::string suffix = "~" + std::to_string(n);
+      std::string candidate = base.substr(0, std::min(base.size(), 8 - suffix.size())) + suffix;
+      if (!ext.empty()) candidate += "." + ext;
+      if (taken.insert(candidate).second) {
+        dosNames[i] = std::move(candidate);
+        break;
+      }
+    }
+  }
+  return dosNames;
+}
+
+// ---- Host directories ------------------------------------------------------------------
+
+// Host directory paths: empty for the current directory.
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The entries of a host directory except "." and "..", sorted by host name byte by byte.
+std::optional<std::vector<std::string>> ListHostNames(const std::string& dir) {
+  DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
+  if (stream == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(stream);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The host entry in dir that a DOS name component denotes: the exact name, else a name equal
+// without regard to case, else the entry listed under that DOS name.
+std::optional<std::string> FindEntry(const std::string& dir, const std::string& component) {
+  struct stat info {};
+  if (lstat(JoinPath(dir, component).c_str(), &info) == 0) return component;
+  const auto names = ListHostNames(dir);
+  if (!names) return std::nullopt;
+  for (const std::string& name : *names)
+    if (EqualsIgnoringCase(name, component)) return name;
+  const std::vector<std::string> dosNames = DosNamesOf(*names);
+  for (size_t i = 0; i < names->size(); ++i)
+    if (EqualsIgnoringCase(dosNames[i], component)) return (*names)[i];
+  return std::nullopt;
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A DOS name taken apart: where it starts, its directories and its last component.
+struct DosPath {
+  std::string start;  // "/" for a name from the root, else empty
+  std::vector<std::string> directories;
+  std::string leaf;
+};
+
+DosPath ParseDosPath(const std::string& name) {
+  size_t pos = 0;
+  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') pos = 2;  // drive ignored
+  DosPath path;
+  if (pos < name.size() && IsSeparator(name[pos])) path.start = "/";
+  std::string piece;
+  for (; pos < name.size(); ++pos) {
+    if (IsSeparator(name[pos])) {
+      if (!piece.empty()) path.directories.push_back(piece);
+      piece.clear();
+    } else {
+      piece += name[pos];
+    }
+  }
+  path.leaf = piece;
+  return path;
+}
+
+// The host directory reached through the given DOS components, or none when one is missing.
+std::optional<std::string> ResolveDirectory(const std::string& start, const std::vector<std::string>& parts) {
+  std::string dir = start;
+  for (const std::string& part : parts) {
+    const auto entry = FindEntry(dir, part);
+    if (!entry) return std::nullopt;
+    dir = JoinPath(dir, *entry);
+    if (!IsHostDirectory(dir)) return std::nullopt;
+  }
+  return dir;
+}
+
+// Where a DOS file name leads on the host.
+struct HostFile {
+  int error = 0;          // 3 when the directory is missing, 2 when the file is
+  std::string directory;  // the host directory holding the file
+  std::string path;       // the existing host file
+  bool hasName = false;   // false when the name ends in its directory
+  bool isDirectory = false;
+  bool readOnly = false;  // owner-write bit clear: the DOS read-only attribute
+};
+
+HostFile LocateFile(const std::string& dosName) {
+  const DosPath parsed = ParseDosPath(dosName);
+  HostFile file;
+  const auto dir = ResolveDirectory(parsed.start, parsed.directories);
+  if (!dir) {
+    file.error = PathNotFoundError;
+    return file;
+  }
+  file.directory = *dir;
+  file.hasName = !parsed.leaf.empty();
+  const auto entry = file.hasName ? FindEntry(*dir, parsed.leaf) : std::nullopt;
+  if (!entry) {
+    file.error = FileNotFoundError;
+    return file;
+  }
+  file.path = JoinPath(*dir, *entry);
+  struct stat info {};
+  if (stat(file.path.c_str(), &info) == 0 || lstat(file.path.c_str(), &info) == 0) {
+    file.isDirectory = S_ISDIR(info.st_mode);
+    file.readOnly = (info.st_mode & S_IWUSR) == 0;
+  }
+  return file;
+}
+
+// ---- Text files ------------------------------------------------------------------------
+
+void CloseSilently(TextFile& f) {
+  if (f.handle != nullptr) std::fclose(f.handle);
+  f.handle = nullptr;
+  f.forWriting = false;
+}
+
+// Whether an operation in the given direction may go ahead on f; records the error if not.
+bool OpenFor(TextFile& f, bool writing, const char* what) {
+  if (!MayProceed(what, f.name)) return false;
+  if (f.handle == nullptr) {
+    Fail(FileNotOpenError, what, f.name);
+    return false;
+  }
+  if (f.forWriting != writing) {
+    Fail(writing ? NotOpenForOutputError : NotOpenForInputError, what, f.name);
+    return false;
+  }
+  return true;
+}
+
+// The next byte, or -1 at the end of the file, without consuming it.
+int PeekByte(std::FILE* handle) {
+  const int c = std::fgetc(handle);
+  if (c != EOF) std::ungetc(c, handle);
+  return c;
+}
+
+// Reports a host read failure met by the operation just done.
+void CheckReadError(TextFile& f) {
+  if (std::ferror(f.handle) == 0) return;
+  std::clearerr(f.handle);
+  Fail(DiskReadError, "read", f.name);
+}
+
+// Val's rules for an integer: optional sign, then decimal digits or '$' and hex digits.
+std::optional<int32_t> ParseInteger(const std::string& token) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+  int base = 10;
+  if (i < token.size() && token[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == token.size()) return std::nullopt;
+  constexpr int64_t Limit = int64_t{1} << 31;  // magnitude of the most negative value
+  int64_t magnitude = 0;
+  for (; i < token.size(); ++i) {
+    const char c = AsciiUpper(token[i]);
+    int digit = -1;
+    if (IsAsciiDigit(c)) digit = c - '0';
+    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    magnitude = magnitude * base + digit;
+    if (magnitude > Limit) return std::nullopt;
+  }
+  if (!negative && magnitude == Limit) return std::nullopt;
+  return static_cast<int32_t>(negative ? -magnitude : magnitude);
+}
+
+void WriteBytes(TextFile& f, const char* bytes, size_t count) {
+  if (!OpenFor(f, true, "write")) return;
+  if (count > 0 && std::fwrite(bytes, 1, count, f.handle) != count) Fail(DiskWriteError, "write", f.name);
+}
+
+// ---- Directory search helpers ----------------------------------------------------------
+
+// One field of a DOS file control block: up to width characters upper-cased, '*' filling
+// the rest with '?', then blank padding.
+std::string FcbField(const std::string& part, size_t width) {
+  std::string field;
+  for (char c : part) {
+    if (field.size() == width) break;
+    if (c == '*') {
+      field.resize(width, '?');
+      break;
+    }
+    field += AsciiUpper(c);
+  }
+  field.resize(width, ' ');
+  return field;
+}
+
+// A name or mask as the 8 + 3 characters of its name and extension fields.
+std::string FcbName(const std::string& s) {
+  const size_t dot = s.rfind('.');
+  if (dot == std::string::npos) return FcbField(s, 8) + FcbField("", 3);
+  return FcbField(s.substr(0, dot), 8) + FcbField(s.substr(dot + 1), 3);
+}
+
+}  // namespace
+
+// ---- I/O checking ----------------------------------------------------------------------
+
+IoCheckingOff::IoCheckingOff() : was_on_(CheckingOn) { CheckingOn = false; }
+IoCheckingOff::~IoCheckingOff() { CheckingOn = was_on_; }
+
+int IOResult() {
+  const int error = PendingError;
+  PendingError = 0;
+  return error;
+}
+
+// ---- Text files ------------------------------------------------------------------------
+
+TextFile::~TextFile() {
+  if (handle != nullptr) std::fclose(handle);
+}
+
+void Assign(TextFile& f, const std::string& name) {
+  CloseSilently(f);
+  f.name = name;
+}
+
+void Reset(TextFile& f) {
+  if (!MayProceed("reset", f.name)) return;
+  CloseSilently(f);
+  const HostFile file = LocateFile(f.name);
+  if (file.error != 0 || file.isDirectory) {
+    Fail(file.error != 0 ? file.error : AccessDeniedError, "reset", f.name);
+    return;
+  }
+  f.handle = std::fopen(file.path.c_str(), "rb");
+  if (f.handle == nullptr) Fail(DosErrorFromErrno(errno), "reset", f.name);
+}
+
+void Rewrite(TextFile& f) {
+  if (!MayProceed("rewrite", f.name)) return;
+  CloseSilently(f);
+  const HostFile file = LocateFile(f.name);
+  if (file.error == PathNotFoundError || !file.hasName) {
+    Fail(PathNotFoundError, "rewrite", f.name);
+    return;
+  }
+  if (file.isDirectory || file.readOnly) {
+    Fail(AccessDeniedError, "rewrite", f.name);
+    return;
+  }
+  // A new file is created under the upper-case spelling of the name given.
+  const std::string path =
+      file.error == 0 ? file.path : JoinPath(file.directory, AsciiUpper(ParseDosPath(f.name).leaf));
+  f.handle = std::fopen(path.c_str(), "wb");
+  if (f.handle == nullptr) {
+    Fail(errno == ENOENT ? PathNotFoundError : AccessDeniedError, "rewrite", f.name);
+    return;
+  }
+  f.forWriting = true;
+}
+
+void Close(TextFile& f) {
+  if (!MayProceed("close", f.name)) return;
+  if (f.handle == nullptr) {
+    Fail(FileNotOpenError, "close", f.name);
+    return;
+  }
+  const bool flushed = !f.forWriting || std::fflush(f.handle) == 0;
+  const bool closed = std::fclose(f.handle) == 0;
+  f.handle = nullptr;
+  f.forWriting = false;
+  if (!flushed || !closed) Fail(DiskWriteError, "close", f.name);
+}
+
+uint8_t ReadChar(TextFile& f) {
+  if (!OpenFor(f, false, "read")) return EndOfFileByte;
+  const int c = std::fgetc(f.handle);
+  if (c != EOF) return static_cast<uint8_t>(c);
+  CheckReadError(f);
+  return EndOfFileByte;
+}
+
+int32_t ReadInteger(TextFile& f) {
+  if (!OpenFor(f, false, "read")) return 0;
+  int c = std::fgetc(f.handle);
+  while (c != EOF && c <= ' ') c = std::fgetc(f.handle);
+  if (c == EOF) {
+    CheckReadError(f);
+    return 0;
+  }
+  // The token ends before the next blank or control byte, which stays unread.
+  std::string token;
+  while (c != EOF && c > ' ') {
+    token += static_cast<char>(c);
+    c = std::fgetc(f.handle);
+  }
+  if (c != EOF) std::ungetc(c, f.handle);
+  CheckReadError(f);
+  if (PendingError != 0) return 0;
+  const auto value = ParseInteger(token);
+  if (!value) {
+    Fail(InvalidNumericFormatError, "read", f.name);
+    return 0;
+  }
+  return *value;
+}
+
+std::string ReadString(TextFile& f) {
+  std::string s;
+  if (!OpenFor(f, false, "read")) return s;
+  while (s.size() < MaxStringLength) {
+    const int c = std::fgetc(f.handle);
+    if (c == EOF) break;
+    if (c == CarriageReturn) {
+      std::ungetc(c, f.handle);
+      break;
+    }
+    s += static_cast<char>(c);
+  }
+  CheckReadError(f);
+  return s;
+}
+
+void ReadLine(TextFile& f) {
+  if (!OpenFor(f, false, "read")) return;
+  for (int c = std::fgetc(f.handle); c != EOF; c = std::fgetc(f.handle)) {
+    if (c != CarriageReturn) continue;
+    if (PeekByte(f.handle) == LineFeed) std::fgetc(f.handle);
+    break;
+  }
+  CheckReadError(f);
+}
+
+void WriteString(TextFile& f, const std::string& s) { WriteBytes(f, s.data(), s.size()); }
+
+void WriteInteger(TextFile& f, long value) {
+  const std::string digits = std::to_string(value);
+  WriteBytes(f, digits.data(), digits.size());
+}
+
+void WriteChar(TextFile& f, uint8_t c) {
+  const char byte = static_cast<char>(c);
+  WriteBytes(f, &byte, 1);
+}
+
+void WriteLineEnd(TextFile& f) { WriteBytes(f, "\r\n", 2); }
+
+// ---- Whole files -----------------------------------------------------------------------
+
+// Leaves the pending error alone: the test neither reports nor is blocked by earlier failures.
+bool FileOpensForReadWrite(const std::string& name) {
+  if (name.empty()) return false;
+  const HostFile file = LocateFile(name);
+  if (file.error != 0 || file.isDirectory || file.readOnly) return false;
+  const int fd = open(file.path.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return false;
+  return close(fd) == 0;
+}
+
+void EraseFile(const std::string& name) {
+  if (!MayProceed("erase", name)) return;
+  const HostFile file = LocateFile(name);
+  if (file.error != 0) {
+    Fail(file.error, "erase", name);
+    return;
+  }
+  if (file.isDirectory || file.readOnly) {
+    Fail(AccessDeniedError, "erase", name);
+    return;
+  }
+  if (unlink(file.path.c_str()) != 0) Fail(DosErrorFromErrno(errno), "erase", name);
+}
+
+// ---- Directory search ------------------------------------------------------------------
+
+int DosError = 0;
+
+void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec) {
+  const size_t split = pathMask.find_last_of("\\/:");
+  const std::string dirPart = split == std::string::npos ? "" : pathMask.substr(0, split + 1);
+  rec.mask = pathMask.substr(dirPart.size());
+  rec.attrMask = attrMask;
+  rec.next = 0;
+  rec.directory.clear();
+  const DosPath parsed = ParseDosPath(dirPart);
+  std::vector<std::string> parts = parsed.directories;
+  if (!parsed.leaf.empty()) parts.push_back(parsed.leaf);
+  const auto dir = ResolveDirectory(parsed.start, parts);
+  if (!dir) {
+    rec.mask.clear();  // a FindNext after this finds nothing
+    DosError = PathNotFoundError;
+    return;
+  }
+  rec.directory = *dir;
+  FindNext(rec);
+}
+
+// Lists the directory afresh and delivers the next entry, from rec.next on in sorted order,
+// that passes the mask and the attribute filter.
+void FindNext(SearchRec& rec) {
+  const auto names = ListHostNames(rec.directory);
+  if (!names) {
+    DosError = PathNotFoundError;
+    return;
+  }
+  const std::vector<std::string> dosNames = DosNamesOf(*names);
+  for (size_t i = rec.next; i < names->size(); ++i) {
+    if (!MaskMatches(rec.mask, dosNames[i])) continue;
+    const std::string& hostName = (*names)[i];
+    const std::string path = JoinPath(rec.directory, hostName);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) continue;  // vanished
+    uint8_t attr = S_ISDIR(info.st_mode) ? DirectoryAttribute : ArchiveAttribute;
+    if (hostName[0] == '.') attr |= HiddenAttribute;
+    if ((info.st_mode & S_IWUSR) == 0) attr |= ReadOnlyAttribute;
+    // Ordinary entries always qualify; hidden, system and directory ones only when asked for.
+    constexpr uint8_t Special = HiddenAttribute | SysFileAttribute | DirectoryAttribute;
+    if ((attr & Special & ~rec.attrMask) != 0) continue;
+    rec.next = i + 1;
+    rec.name = dosNames[i];
+    rec.attr = attr;
+    const auto size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(std::max<off_t>(info.st_size, 0));
+    rec.size = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
+    DosError = 0;
+    return;
+  }
+  rec.next = names->size();
+  DosError = NoMoreFilesError;
+}
+
+void FSplit(const std::string& path, std::string& dir, std::string& name, std::string& ext) {
+  const size_t split = path.find_last_of("\\:");
+  dir = split == std::string::npos ? "" : path.substr(0, split + 1);
+  const std::string rest = path.substr(dir.size());
+  const size_t dot = rest.find('.');
+  name = rest.substr(0, std::min<size_t>(dot, 8));
+  ext = dot == std::string::npos ? "" : rest.substr(dot, 4);
+}
+
+bool MaskMatches(const std::string& mask, const std::string& name83) {
+  const std::string fcbMask = FcbName(mask);
+  const std::string fcbName = FcbName(name83);
+  for (size_t i = 0; i < fcbMask.size(); ++i)
+    if (fcbMask[i] != '?' && fcbMask[i] != fcbName[i]) return false;
+  return true;
+}
+
+bool IsValid83Name(const std::string& hostName) {
+  const size_t dot = hostName.find('.');
+  if (dot != std::string::npos && hostName.find('.', dot + 1) != std::string::npos) return false;
+  const std::string name = hostName.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : hostName.substr(dot + 1);
+  if (name.empty() || name.size() > 8) return false;
+  if (dot != std::string::npos && (ext.empty() || ext.size() > 3)) return false;
+  return std::all_of(name.begin(), name.end(), Is83Character) &&
+         std::all_of(ext.begin(), ext.end(), Is83Character);
+}
+
+void ResetDosFiles() {
+  PendingError = 0;
+  CheckingOn = true;
+  DosError = 0;
+}

@@ -1,0 +1,868 @@
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void MakeFile(const std::string& hostName, const std::string& bytes) {
+  std::ofstream out(hostName, std::ios::binary);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << hostName;
+}
+
+std::string HostContents(const std::string& hostName) {
+  std::ifstream in(hostName, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The host names in a directory, sorted.
+std::vector<std::string> HostNames(const std::string& dir = ".") {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The first line of a file opened under its DOS name.
+std::string FirstLine(const std::string& dosName) {
+  TextFile f;
+  Assign(f, dosName);
+  Reset(f);
+  std::string line = ReadString(f);
+  Close(f);
+  return line;
+}
+
+struct Found {
+  std::string name;
+  uint8_t attr = 0;
+  uint32_t size = 0;
+  bool operator==(const Found&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Found& found) {
+  return out << "{" << found.name << ", attr " << int{found.attr} << ", size " << found.size << "}";
+}
+
+// Every entry a search delivers, and the DosError that ended it.
+std::vector<Found> Search(const std::string& mask, uint8_t attrMask, int& finalError) {
+  std::vector<Found> found;
+  SearchRec rec;
+  FindFirst(mask, attrMask, rec);
+  while (DosError == 0 && found.size() < 1000) {
+    found.push_back({rec.name, rec.attr, rec.size});
+    FindNext(rec);
+  }
+  finalError = DosError;
+  return found;
+}
+
+// Each test runs in a fresh temporary directory made the current one.
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDosFiles();
+    old_cwd_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "dos_files_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    ResetDosFiles();
+    fs::current_path(old_cwd_);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+ private:
+  fs::path old_cwd_;
+  fs::path dir_;
+};
+
+// ---- Reading ---------------------------------------------------------------------------
+
+TEST_F(DosFilesTest, ReadCharReturnsBytesUnchangedAnd26AtTheEndWithoutAdvancing) {
+  MakeFile("chars.txt", std::string("A\x1A\r\n\0", 5));
+  TextFile f;
+  Assign(f, "chars.txt");
+  Reset(f);
+  const int expected[] = {'A', 26, 13, 10, 0};
+  for (int byte : expected) EXPECT_EQ(ReadChar(f), byte);
+  EXPECT_EQ(std::ftell(f.handle), 5);
+  EXPECT_EQ(ReadChar(f), 26) << "first read at the end";
+  EXPECT_EQ(ReadChar(f), 26) << "second read at the end";
+  EXPECT_EQ(std::ftell(f.handle), 5) << "reads at the end must not advance";
+  EXPECT_EQ(IOResult(), 0);
+  Close(f);
+}
+
+TEST_F(DosFilesTest, ReadIntegerTakesOneTokenAndLeavesItsTerminatorUnread) {
+  struct Case {
+    const char* name;
+    std::string content;
+    int32_t expected;
+    int nextChar;
+  } cases[] = {
+      {"leading control bytes and spaces", std::string("\x01\t \r\n\x1A  42 7", 12), 42, ' '},
+      {"hex", "$1F\r\n", 31, 13},
+      {"lower-case hex", "$abc ", 0xABC, ' '},
+      {"negative", "-12\t", -12, '\t'},
+      {"plus sign", "+7\x1A", 7, 26},
+      {"negative hex", "-$10 ", -16, ' '},
+      {"token ends at the end of the file", "123", 123, 26},
+      {"largest value", "2147483647\r", 2147483647, 13},
+      {"smallest value", "-2147483648\r", -2147483647 - 1, 13},
+      {"largest hex", "$7FFFFFFF\n", 2147483647, 10},
+      {"leading zeros", "007 ", 7, ' '},
+      {"only blanks before the end", " \r\n\t ", 0, 26},
+      {"empty file", "", 0, 26},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFile("num.txt", c.content);
+    TextFile f;
+    Assign(f, "num.txt");
+    Reset(f);
+    EXPECT_EQ(ReadInteger(f), c.expected);
+    EXPECT_EQ(ReadChar(f), c.nextChar);
+    EXPECT_EQ(IOResult(), 0);
+  }
+}
+
+TEST_F(DosFilesTest, ReadIntegerReadsSuccessiveNumbersThenZeroAtTheEnd) {
+  MakeFile("nums.txt", "12 -7\r\n$FF\r\n");
+  TextFile f;
+  Assign(f, "nums.txt");
+  Reset(f);
+  EXPECT_EQ(ReadInteger(f), 12);
+  EXPECT_EQ(ReadInteger(f), -7);
+  EXPECT_EQ(ReadInteger(f), 255);
+  EXPECT_EQ(ReadInteger(f), 0);
+  EXPECT_EQ(IOResult(), 0);
+}
+
+TEST_F(DosFilesTest, ReadIntegerRejectsTokensThatAreNoInteger) {
+  const char* tokens[] = {"12a", "2147483648", "-2147483649", "$",   "-",          "+-1",
+                          "$G",  "1$2",        "0x10",        "1.5", "$100000000", "$80000000",
+                          "--1", "1-",         "$-1",         "a",   "1,000",      "99999999999"};
+  for (const char* token : tokens) {
+    SCOPED_TRACE(token);
+    MakeFile("num.txt", std::string(token) + " 5");
+    TextFile f;
+    Assign(f, "num.txt");
+    Reset(f);
+    {
+      IoCheckingOff off;
+      ReadInteger(f);
+    }
+    EXPECT_EQ(IOResult(), InvalidNumericFormatError);
+    EXPECT_EQ(IOResult(), 0) << "IOResult clears the error";
+    EXPECT_EQ(ReadInteger(f), 5) << "the whole token was consumed";
+  }
+}
+
+TEST_F(DosFilesTest, InvalidIntegerWithCheckingOnStopsWithReportNamingTheFile) {
+  MakeFile("SCORES.DAT", "12a\r\n");
+  TextFile f;
+  Assign(f, "scores.dat");
+  Reset(f);
+  try {
+    ReadInteger(f);
+    FAIL() << "ReadInteger returned";
+  } catch (const ProgramHalt& halt) {
+    EXPECT_EQ(halt.exitCode, 106);
+    EXPECT_NE(halt.report.find("106"), std::string::npos) << halt.report;
+    EXPECT_NE(halt.report.find("scores.dat"), std::string::npos) << halt.report;
+  }
+}
+
+TEST_F(DosFilesTest, PendingErrorBlocksLaterOperationsUntilIOResult) {
+  MakeFile("data.txt", "x 5\r\n");
+  TextFile f;
+  Assign(f, "data.txt");
+  Reset(f);
+  IoCheckingOff off;
+  EXPECT_EQ(ReadInteger(f), 0);
+  EXPECT_EQ(ReadChar(f), 26) << "blocked read gives nothing";
+  TextFile other;
+  Assign(other, "missing.txt");
+  Reset(other);
+  EXPECT_EQ(IOResult(), InvalidNumericFormatError) << "the first error stays, the blocked reset adds none";
+  EXPECT_EQ(ReadChar(f), ' ') << "the blocked read consumed nothing";
+  EXPECT_EQ(ReadInteger(f), 5);
+  EXPECT_EQ(IOResult(), 0);
+}
+
+TEST_F(DosFilesTest, PendingErrorLeftOverStopsTheNextCheckedOperation) {
+  TextFile f;
+  Assign(f, "missing.txt");
+  {
+    IoCheckingOff off;
+    Reset(f);
+  }
+  TextFile g;
+  Assign(g, "other.txt");
+  try {
+    Rewrite(g);
+    FAIL() << "Rewrite returned";
+  } catch (const ProgramHalt& halt) {
+    EXPECT_EQ(halt.exitCode, FileNotFoundError);
+  }
+  EXPECT_TRUE(HostNames().empty()) << "the blocked rewrite created nothing";
+}
+
+TEST_F(DosFilesTest, ReadStringStopsBeforeCarriageReturnAndReadLineSkipsTheLineEnd) {
+  MakeFile("lines.txt", "first\r\nsecond\rthird\n\rlast");
+  TextFile f;
+  Assign(f, "lines.txt");
+  Reset(f);
+  EXPECT_EQ(ReadString(f), "first");
+  EXPECT_EQ(ReadString(f), "") << "the CR stays unread";
+  EXPECT_EQ(ReadChar(f), 13);
+  EXPECT_EQ(ReadChar(f), 10);
+  EXPECT_EQ(ReadString(f), "second");
+  ReadLine(f);  // lone CR: the following 't' stays
+  EXPECT_EQ(ReadString(f), "third\n") << "LF alone is no line end";
+  ReadLine(f);
+  EXPECT_EQ(ReadString(f), "last");
+  ReadLine(f);  // at the end it just stops
+  EXPECT_EQ(ReadChar(f), 26);
+  EXPECT_EQ(IOResult(), 0);
+}
+
+TEST_F(DosFilesTest, ReadLineConsumesOneLineFeedAfterTheCarriageReturn) {
+  struct Case {
+    const char* name;
+    std::string content;
+    int nextChar;
+  } cases[] = {
+      {"CR LF then text", "ab\r\ncd", 'c'},
+      {"CR LF LF", "ab\r\n\ncd", '\n'},
+      {"CR CR", "ab\r\rcd", '\r'},
+      {"lone CR", "ab\rcd", 'c'},
+      {"LF only is skipped over", "ab\ncd\r\nef", 'e'},
+      {"no line end", "abc", 26},
+      {"CR at the end", "abc\r", 26},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFile("lines.txt", c.content);
+    TextFile f;
+    Assign(f, "lines.txt");
+    Reset(f);
+    ReadLine(f);
+    EXPECT_EQ(ReadChar(f), c.nextChar);
+  }
+}
+
+TEST_F(DosFilesTest, ReadStringTakesAtMost255Bytes) {
+  MakeFile("long.txt", std::string(300, 'x') + "\r\n");
+  TextFile f;
+  Assign(f, "long.txt");
+  Reset(f);
+  EXPECT_EQ(ReadString(f), std::string(255, 'x'));
+  EXPECT_EQ(ReadString(f), std::string(45, 'x'));
+  EXPECT_EQ(ReadChar(f), 13);
+}
+
+// ---- Writing ---------------------------------------------------------------------------
+
+TEST_F(DosFilesTest, WritesProduceExactBytesUnderTheUpperCaseName) {
+  TextFile f;
+  Assign(f, "lastgame.mos");
+  Rewrite(f);
+  WriteString(f, "Score");
+  WriteChar(f, ':');
+  WriteInteger(f, -42);
+  WriteInteger(f, 0);
+  WriteLineEnd(f);
+  WriteInteger(f, 2147483647);
+  WriteChar(f, 0xE9);
+  WriteLineEnd(f);
+  Close(f);
+  EXPECT_EQ(HostNames(), std::vector<std::string>{"LASTGAME.MOS"});
+  EXPECT_EQ(HostContents("LASTGAME.MOS"), "Score:-420\r\n2147483647\xE9\r\n");
+  EXPECT_EQ(FirstLine("LastGame.Mos"), "Score:-420");
+}
+
+TEST_F(DosFilesTest, RewriteTruncatesAnExistingFileFoundWithoutRegardToCase) {
+  MakeFile("old.txt", "a long old content");
+  TextFile f;
+  Assign(f, "OLD.TXT");
+  Rewrite(f);
+  WriteString(f, "new");
+  Close(f);
+  EXPECT_EQ(HostNames(), std::vector<std::string>{"old.txt"});
+  EXPECT_EQ(HostContents("old.txt"), "new");
+}
+
+TEST_F(DosFilesTest, RewriteCreatesInsideAnExistingDirectoryFoundWithoutRegardToCase) {
+  fs::create_directory("Saves");
+  TextFile f;
+  Assign(f, "C:saves\\slot1.sav");
+  Rewrite(f);
+  WriteString(f, "1");
+  Close(f);
+  EXPECT_EQ(HostNames("Saves"), std::vector<std::string>{"SLOT1.SAV"});
+}
+
+TEST_F(DosFilesTest, DestructorClosesAnOpenFileSilently) {
+  {
+    TextFile f;
+    Assign(f, "open.txt");
+    Rewrite(f);
+    WriteString(f, "abc");
+  }
+  EXPECT_EQ(HostContents("OPEN.TXT"), "abc");
+  EXPECT_EQ(IOResult(), 0);
+}
+
+TEST_F(DosFilesTest, FailedFlushOnCloseIsWriteError) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  TextFile f;
+  Assign(f, "\\dev\\full");
+  Rewrite(f);
+  WriteString(f, "lost");
+  {
+    IoCheckingOff off;
+    Close(f);
+  }
+  EXPECT_EQ(IOResult(), DiskWriteError);
+  EXPECT_EQ(f.handle, nullptr);
+  Rewrite(f);
+  WriteLineEnd(f);
+  try {
+    Close(f);
+    FAIL() << "Close returned";
+  } catch (const ProgramHalt& halt) {
+    EXPECT_EQ(halt.exitCode, DiskWriteError);
+    EXPECT_NE(halt.report.find("(close \\dev\\full)"), std::string::npos) << halt.report;
+  }
+}
+
+// ---- Errors ----------------------------------------------------------------------------
+
+TEST_F(DosFilesTest, FailuresGiveTheirNumberWithOrWithoutChecking) {
+  MakeFile("in.txt", "12a\r\n");
+  MakeFile("locked.txt", "keep");
+  fs::create_directory("folder");
+  ASSERT_EQ(chmod("locked.txt", 0444), 0);
+  struct Case {
+    const char* name;
+    void (*action)();
+    int error;
+    const char* reportPart;
+  } cases[] = {
+      {"reset of a missing file",
+       [] {
+         TextFile f;
+         Assign(f, "missing.txt");
+         Reset(f);
+       },
+       2, "(reset missing.txt)"},
+      {"reset in a missing directory",
+       [] {
+         TextFile f;
+         Assign(f, "nodir\\in.txt");
+         Reset(f);
+       },
+       3, "(reset nodir\\in.txt)"},
+      {"reset through a file taken as directory",
+       [] {
+         TextFile f;
+         Assign(f, "in.txt\\x");
+         Reset(f);
+       },
+       3, "(reset in.txt\\x)"},
+      {"reset of a directory",
+       [] {
+         TextFile f;
+         Assign(f, "FOLDER");
+         Reset(f);
+       },
+       5, "(reset FOLDER)"},
+      {"reset of a name ending in a separator",
+       [] {
+         TextFile f;
+         Assign(f, "folder\\");
+         Reset(f);
+       },
+       2, "(reset folder\\)"},
+      {"rewrite in a missing directory",
+       [] {
+         TextFile f;
+         Assign(f, "nodir/out.txt");
+         Rewrite(f);
+       },
+       3, "(rewrite nodir/out.txt)"},
+      {"rewrite of a directory",
+       [] {
+         TextFile f;
+         Assign(f, "folder");
+         Rewrite(f);
+       },
+       5, "(rewrite folder)"},
+      {"rewrite of a read-only file",
+       [] {
+         TextFile f;
+         Assign(f, "LOCKED.TXT");
+         Rewrite(f);
+       },
+       5, "(rewrite LOCKED.TXT)"},
+      {"read from a file open for writing",
+       [] {
+         TextFile f;
+         Assign(f, "out.txt");
+         Rewrite(f);
+         ReadChar(f);
+       },
+       104, "(read out.txt)"},
+      {"skip line in a file open for writing",
+       [] {
+         TextFile f;
+         Assign(f, "out.txt");
+         Rewrite(f);
+         ReadLine(f);
+       },
+       104, "(read out.txt)"},
+      {"write to a file open for reading",
+       [] {
+         TextFile f;
+         Assign(f, "in.txt");
+         Reset(f);
+         WriteString(f, "x");
+       },
+       105, "(write in.txt)"},
+      {"line end to a file open for reading",
+       [] {
+         TextFile f;
+         Assign(f, "in.txt");
+         Reset(f);
+         WriteLineEnd(f);
+       },
+       105, "(write in.txt)"},
+      {"read from a file never opened",
+       [] {
+         TextFile f;
+         Assign(f, "in.txt");
+         ReadInteger(f);
+       },
+       103, "(read in.txt)"},
+      {"write to a closed file",
+       [] {
+         TextFile f;
+         Assign(f, "out.txt");
+         Rewrite(f);
+         Close(f);
+         WriteInteger(f, 1);
+       },
+       103, "(write out.txt)"},
+      {"close of a closed file",
+       [] {
+         TextFile f;
+         Assign(f, "in.txt");
+         Reset(f);
+         Close(f);
+         Close(f);
+       },
+       103, "(close in.txt)"},
+      {"invalid integer",
+       [] {
+         TextFile f;
+         Assign(f, "in.txt");
+         Reset(f);
+         ReadInteger(f);
+       },
+       106, "(read in.txt)"},
+      {"erase of a missing file", [] { EraseFile("missing.txt"); }, 2, "(erase missing.txt)"},
+      {"erase in a missing directory", [] { EraseFile("nodir\\x.txt"); }, 3, "(erase nodir\\x.txt)"},
+      {"erase of a directory", [] { EraseFile("folder"); }, 5, "(erase folder)"},
+      {"erase of a read-only file", [] { EraseFile("locked.txt"); }, 5, "(erase locked.txt)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.action();
+      ADD_FAILURE() << "no stop with checking on";
+    } catch (const ProgramHalt& halt) {
+      EXPECT_EQ(halt.exitCode, c.error);
+      EXPECT_NE(halt.report.find(c.reportPart), std::string::npos) << halt.report;
+    }
+    {
+      IoCheckingOff off;
+      c.action();
+    }
+    EXPECT_EQ(IOResult(), c.error) << "with checking off";
+    EXPECT_EQ(IOResult(), 0);
+  }
+  EXPECT_EQ(HostContents("locked.txt"), "keep");
+  EXPECT_TRUE(fs::is_directory("folder"));
+}
+
+TEST_F(DosFilesTest, IoCheckingOffNestsAndResetDosFilesClearsEverything) {
+  {
+    IoCheckingOff outer;
+    { IoCheckingOff inner; }
+    EraseFile("missing.txt");  // still off after the inner scope ends
+    EXPECT_EQ(IOResult(), FileNotFoundError);
+    EraseFile("missing.txt");
+    DosError = 18;
+    ResetDosFiles();
+    EXPECT_EQ(IOResult(), 0);
+    EXPECT_EQ(DosError, 0);
+    EXPECT_THROW(EraseFile("missing.txt"), ProgramHalt) << "checking is on again";
+  }
+  EXPECT_THROW(EraseFile("missing.txt"), ProgramHalt);
+}
+
+// ---- Names -----------------------------------------------------------------------------
+
+TEST_F(DosFilesTest, NamesResolveWithoutRegardToCaseAndDrive) {
+  fs::create_directories("Data/Levels");
+  MakeFile("Data/Levels/level1.dat", "level one\r\n");
+  MakeFile("Data/readme.TXT", "readme\r\n");
+  struct Case {
+    const char* dosName;
+    const char* firstLine;
+  } cases[] = {
+      {"Data/Levels/level1.dat", "level one"},     {"DATA\\LEVELS\\LEVEL1.DAT", "level one"},
+      {"data/levels/Level1.Dat", "level one"},     {"c:data\\levels\\level1.dat", "level one"},
+      {"DATA\\\\LEVELS\\LEVEL1.DAT", "level one"}, {"data\\README.txt", "readme"},
+      {"data\\levels\\..\\readme.txt", "readme"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dosName);
+    EXPECT_EQ(FirstLine(c.dosName), c.firstLine);
+    EXPECT_TRUE(FileOpensForReadWrite(c.dosName));
+  }
+  const std::string absolute = "C:" + (fs::current_path() / "DATA" / "README.TXT").string();
+  EXPECT_EQ(FirstLine(absolute), "readme") << absolute;
+}
+
+TEST_F(DosFilesTest, ExactHostNameWinsOverOtherCaseSpellings) {
+  MakeFile("CASE.TXT", "upper\r\n");
+  MakeFile("case.txt", "lower\r\n");
+  int error = -1;
+  const std::vector<Found> found = Search("*.*", 0, error);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].name, "CASE.TXT");
+  EXPECT_EQ(found[1].name, "CASE~1.TXT") << "the second spelling of a taken name gets an alias";
+  EXPECT_EQ(FirstLine("CASE.TXT"), "upper");
+  EXPECT_EQ(FirstLine("case.txt"), "lower");
+  EXPECT_EQ(FirstLine("Case.Txt"), "upper") << "first match in sorted order";
+  EXPECT_EQ(FirstLine("case~1.txt"), "lower");
+}
+
+TEST_F(DosFilesTest, ReadOnlyFilesAreDetectedFromTheOwnerWriteBit) {
+  MakeFile("locked.dat", "safe\r\n");
+  MakeFile("open.dat", "free\r\n");
+  fs::create_directory("dir");
+  ASSERT_EQ(chmod("locked.dat", 0444), 0);
+  struct Case {
+    const char* name;
+    bool opens;
+  } cases[] = {
+      {"open.dat", true},
+      {"OPEN.DAT", true},
+      {"locked.dat", false},
+      {"LOCKED.DAT", false},
+      {"", false},
+      {"dir", false},
+      {"missing.dat", false},
+      {"nodir\\open.dat", false},
+      {"open.dat\\x", false},
+  };
+  {
+    IoCheckingOff off;
+    for (const Case& c : cases) EXPECT_EQ(FileOpensForReadWrite(c.name), c.opens) << "'" << c.name << "'";
+  }
+  for (const Case& c : cases)
+    EXPECT_EQ(FileOpensForReadWrite(c.name), c.opens) << "checked: '" << c.name << "'";
+  EXPECT_EQ(IOResult(), 0) << "the test records no error";
+  EXPECT_EQ(FirstLine("Locked.Dat"), "safe") << "a read-only file still reads";
+  EXPECT_EQ(HostContents("open.dat"), "free\r\n") << "the test leaves the file as it was";
+  {
+    IoCheckingOff off;
+    EraseFile("LOCKED.DAT");
+  }
+  EXPECT_EQ(IOResult(), AccessDeniedError);
+  EXPECT_TRUE(fs::exists("locked.dat"));
+  ASSERT_EQ(chmod("locked.dat", 0644), 0);
+  EXPECT_TRUE(FileOpensForReadWrite("locked.dat")) << "writable again";
+}
+
+TEST_F(DosFilesTest, EraseFileRemovesTheHostFileItResolvesTo) {
+  MakeFile("keep.txt", "");
+  MakeFile("Gone.Txt", "");
+  MakeFile("A Long File Name.txt", "");
+  EraseFile("GONE.TXT");
+  EraseFile("alongf~1.txt");
+  EXPECT_EQ(HostNames(), std::vector<std::string>{"keep.txt"});
+  EXPECT_EQ(IOResult(), 0);
+}
+
+TEST(DosNameRules, IsValid83Name) {
+  struct Case {
+    const char* name;
+    bool valid;
+  } cases[] = {
+      {"README.TXT", true},   {"readme.txt", true},  {"A", true},         {"ABCDEFGH.ABC", true},
+      {"A.B", true},          {"FILE_1.$$$", true},  {"{X}~1.~#!", true}, {"A'B(C)D.%&`", true},
+      {"@^-.", false},        {"@^-.-", true},       {"12345678", true},  {"", false},
+      {".bashrc", false},     {".", false},          {"..", false},       {"ABCDEFGHI.TXT", false},
+      {"ABCDEFGHI", false},   {"A.ABCD", false},     {"A.", false},       {"A.B.C", false},
+      {"MY FILE.TXT", false}, {"FILE+1.TXT", false}, {"a,b", false},      {"\xC3\xA9.txt", false},
+      {"A[1].TXT", false},    {"A=B", false},        {"A;B", false},      {"TAB\t.TXT", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValid83Name(c.name), c.valid) << "'" << c.name << "'";
+}
+
+TEST(DosNameRules, MaskMatches) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.*", "README.TXT", true},
+      {"*.*", "README", true},
+      {"*", "README", true},
+      {"*", "README.TXT", false},
+      {"*.", "GAME", true},
+      {"*.", "GAME.TXT", false},
+      {"*.PCX", "photo.pcx", true},
+      {"*.pcx", "PHOTO.PCX", true},
+      {"*.PCX", "PHOTO.PC", false},
+      {"A?C.*", "ABC.DAT", true},
+      {"A?C.*", "AC.DAT", false},
+      {"A?C", "ABC", true},
+      {"???.*", "AB.X", true},
+      {"???.*", "ABCD.X", false},
+      {"SAVE*.MOS", "SAVE12.MOS", true},
+      {"SAVE*.MOS", "SAV.MOS", false},
+      {"*AB.TXT", "XYZ.TXT", true},
+      {"LEVEL?.DAT", "LEVEL.DAT", true},
+      {"LEVEL?.DAT", "LEVEL10.DAT", false},
+      {"GAME.*", "GAME", true},
+      {"README.TXT", "readme.txt", true},
+      {"README.TXT", "README.TX", false},
+      {"LONGNAMEX.TXT", "LONGNAME.TXT", true},
+      {"*.T*", "A.TXT", true},
+      {"*.T*", "A.DAT", false},
+      {"*.T*", "A", false},
+      {"????????.???", "A", true},
+      {"?", "AB", false},
+      {"", "A", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches) << "mask '" << c.mask << "' name '" << c.name << "'";
+}
+
+TEST(DosNameRules, FSplit) {
+  struct Case {
+    const char* path;
+    const char* dir;
+    const char* name;
+    const char* ext;
+  } cases[] = {
+      {"C:\\GAME\\SAVE.MOS", "C:\\GAME\\", "SAVE", ".MOS"},
+      {"SAVE.MOS", "", "SAVE", ".MOS"},
+      {"A:FILE", "A:", "FILE", ""},
+      {"DIR\\SUB.D\\NAME", "DIR\\SUB.D\\", "NAME", ""},
+      {"LONGFILENAME.TEXT", "", "LONGFILE", ".TEX"},
+      {"x.tar.gz", "", "x", ".tar"},
+      {"DIR\\", "DIR\\", "", ""},
+      {".hidden", "", "", ".hid"},
+      {"", "", "", ""},
+      {"dir/file.txt", "", "dir/file", ".txt"},
+      {"C:\\A\\B:C.D", "C:\\A\\B:", "C", ".D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string dir = "old", name = "old", ext = "old";
+    FSplit(c.path, dir, name, ext);
+    EXPECT_EQ(dir, c.dir);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(ext, c.ext);
+  }
+}
+
+// ---- Directory search ------------------------------------------------------------------
+
+TEST_F(DosFilesTest, SearchListsShortNamesAndAliasesInHostOrder) {
+  const char* hostNames[] = {"My Holiday Photo.pcx",
+                             "My Holiday Video.mpeg",
+                             "My Holiday Video.pcx",
+                             "notes.txt",
+                             ".hidden",
+                             "abcdefghij",
+                             "Budget.2024.xlsx",
+                             "x y",
+                             "a+b=c.t,t",
+                             "...",
+                             "foo."};
+  for (const char* name : hostNames) MakeFile(name, name);
+  int error = -1;
+  const std::vector<Found> found = Search("*.*", AnyFileAttribute, error);
+  // Host order: "...", ".hidden", "Budget.2024.xlsx", "My Holiday Photo.pcx", "My Holiday Video.mpeg",
+  // "My Holiday Video.pcx", "a+b=c.t,t", "abcdefghij", "foo.", "notes.txt", "x y". The number only
+  // has to make the whole name unique, so the other extension starts again at ~1.
+  const std::vector<std::string> expected = {"_~1",          "HIDDEN~1",     "BUDGET~1.XLS", "MYHOLI~1.PCX",
+                                             "MYHOLI~1.MPE", "MYHOLI~2.PCX", "A_B_C~1.T_T",  "ABCDEF~1",
+                                             "FOO~1",        "NOTES.TXT",    "XY~1"};
+  std::vector<std::string> names;
+  for (const Found& entry : found) names.push_back(entry.name);
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(error, 18);
+
+  // Every listed name, in any letter case, reaches the same host file.
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const std::string& dosName = expected[i];
+    std::string lower = dosName;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string mixed = lower;
+    mixed[0] = dosName[0];
+    const std::string content = HostContents(HostNames()[i]);
+    for (const std::string& spelling : {dosName, lower, mixed}) {
+      SCOPED_TRACE(spelling);
+      EXPECT_EQ(FirstLine(spelling), content);
+      EXPECT_TRUE(FileOpensForReadWrite(spelling));
+    }
+  }
+
+  int again = -1;
+  EXPECT_EQ(Search("*.*", AnyFileAttribute, again), found) << "same contents, same names";
+}
+
+TEST_F(DosFilesTest, AliasesAvoidShortNamesOfLaterEntries) {
+  MakeFile("abcdefgh ijk.txt", "long");
+  MakeFile("abcdef~1.txt", "short");
+  int error = -1;
+  const std::vector<Found> found = Search("*.TXT", 0, error);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].name, "ABCDEF~2.TXT");  // "abcdefgh ijk.txt" sorts first
+  EXPECT_EQ(found[1].name, "ABCDEF~1.TXT");
+  EXPECT_EQ(FirstLine("abcdef~2.txt"), "long");
+  EXPECT_EQ(FirstLine("ABCDEF~1.TXT"), "short");
+}
+
+TEST_F(DosFilesTest, AliasNumbersFromTenShortenTheBase) {
+  for (int i = 1; i <= 11; ++i) {
+    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    MakeFile("Long name " + number + ".txt", "file " + number);
+  }
+  int error = -1;
+  std::vector<std::string> names;
+  for (const Found& entry : Search("*.txt", 0, error)) names.push_back(entry.name);
+  const std::vector<std::string> expected = {"LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~3.TXT", "LONGNA~4.TXT",
+                                             "LONGNA~5.TXT", "LONGNA~6.TXT", "LONGNA~7.TXT", "LONGNA~8.TXT",
+                                             "LONGNA~9.TXT", "LONGN~10.TXT", "LONGN~11.TXT"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(FirstLine("longn~10.txt"), "file 10");
+  EXPECT_EQ(FirstLine("LONGNA~9.TXT"), "file 09");
+
+  MakeFile("Long name zz.txt", "");
+  std::vector<std::string> grown = expected;
+  grown.push_back("LONGN~12.TXT");
+  names.clear();
+  for (const Found& entry : Search("LONG*.TXT", 0, error)) names.push_back(entry.name);
+  EXPECT_EQ(names, grown) << "an entry added later in order leaves the earlier aliases alone";
+}
+
+TEST_F(DosFilesTest, SearchFiltersByMaskAndAttributes) {
+  MakeFile("b.txt", "abc");
+  MakeFile("A.DAT", "0123456789");
+  MakeFile("c", "");
+  MakeFile("locked.txt", "12345");
+  MakeFile(".hidden", "h");
+  fs::create_directory("sub");
+  MakeFile("sub/inner.txt", "inner");
+  ASSERT_EQ(chmod("locked.txt", 0444), 0);
+
+  const Found hidden{"HIDDEN~1", HiddenAttribute | ArchiveAttribute, 1};
+  const Found a{"A.DAT", ArchiveAttribute, 10};
+  const Found b{"B.TXT", ArchiveAttribute, 3};
+  const Found c{"C", ArchiveAttribute, 0};
+  const Found locked{"LOCKED.TXT", ReadOnlyAttribute | ArchiveAttribute, 5};
+  const Found sub{"SUB", DirectoryAttribute, 0};
+  const Found inner{"INNER.TXT", ArchiveAttribute, 5};
+  struct Case {
+    const char* name;
+    const char* mask;
+    uint8_t attrMask;
+    std::vector<Found> expected;
+    int finalError;
+  } cases[] = {
+      {"ordinary files only", "*.*", 0, {a, b, c, locked}, 18},
+      {"everything", "*.*", AnyFileAttribute, {hidden, a, b, c, locked, sub}, 18},
+      {"directories too", "*.*", DirectoryAttribute, {a, b, c, locked, sub}, 18},
+      {"hidden too", "*.*", HiddenAttribute, {hidden, a, b, c, locked}, 18},
+      {"read-only and archive do not filter",
+       "*.*",
+       ReadOnlyAttribute | ArchiveAttribute,
+       {a, b, c, locked},
+       18},
+      {"names without extension", "*", AnyFileAttribute, {hidden, c, sub}, 18},
+      {"by extension, any case", "*.txt", 0, {b, locked}, 18},
+      {"single name", "A.DAT", 0, {a}, 18},
+      {"directory by name", "SUB", DirectoryAttribute, {sub}, 18},
+      {"directory not asked for", "SUB", 0, {}, 18},
+      {"in a subdirectory", "sub\\*.*", 0, {inner}, 18},
+      {"in a subdirectory, other spelling", "C:SUB/*.TXT", 0, {inner}, 18},
+      {"drive only", "C:B.*", 0, {b}, 18},
+      {"nothing matches", "NOTHING.*", AnyFileAttribute, {}, 18},
+      {"missing directory", "nodir\\*.*", AnyFileAttribute, {}, 3},
+      {"file taken as directory", "b.txt\\*.*", AnyFileAttribute, {}, 3},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    int error = -1;
+    EXPECT_EQ(Search(test.mask, test.attrMask, error), test.expected);
+    EXPECT_EQ(error, test.finalError);
+  }
+}
+
+TEST_F(DosFilesTest, FindNextAfterTheLastEntryKeepsReportingNoMoreFiles) {
+  MakeFile("only.txt", "");
+  SearchRec rec;
+  FindFirst("*.*", 0, rec);
+  EXPECT_EQ(DosError, 0);
+  EXPECT_EQ(rec.name, "ONLY.TXT");
+  FindNext(rec);
+  EXPECT_EQ(DosError, 18);
+  FindNext(rec);
+  EXPECT_EQ(DosError, 18);
+  FindFirst("nodir\\*.*", 0, rec);
+  EXPECT_EQ(DosError, 3);
+  FindNext(rec);
+  EXPECT_EQ(DosError, 18);
+}
+
+TEST_F(DosFilesTest, SearchClampsSizesTo32Bits) {
+  MakeFile("huge.bin", "");
+  std::error_code failed;
+  fs::resize_file("huge.bin", (std::uintmax_t{1} << 32) + 5, failed);
+  if (failed) GTEST_SKIP() << "no sparse files here: " << failed.message();
+  SearchRec rec;
+  FindFirst("HUGE.BIN", 0, rec);
+  ASSERT_EQ(DosError, 0);
+  EXPECT_EQ(rec.size, 0xFFFFFFFFu);
+}
+
+}  // namespace
