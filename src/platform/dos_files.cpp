@@ -150,18 +150,21 @@ std::optional<std::vector<std::string>> ListHostNames(const std::string& dir) {
   return names;
 }
 
-// The host entry in dir that a DOS name component denotes: the exact name, else a name equal
-// without regard to case, else the entry listed under that DOS name.
+// The host entry in dir that a DOS name component denotes: the entry listed under that DOS
+// name (any case), else the exact host name, else a host name equal without regard to case.
+// Listed names come first so that every name the search shows opens the entry it stands for.
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& component) {
+  const auto names = ListHostNames(dir);
+  if (names) {
+    const std::vector<std::string> dosNames = DosNamesOf(*names);
+    for (size_t i = 0; i < names->size(); ++i)
+      if (EqualsIgnoringCase(dosNames[i], component)) return (*names)[i];
+  }
   struct stat info {};
   if (lstat(JoinPath(dir, component).c_str(), &info) == 0) return component;
-  const auto names = ListHostNames(dir);
   if (!names) return std::nullopt;
   for (const std::string& name : *names)
     if (EqualsIgnoringCase(name, component)) return name;
-  const std::vector<std::string> dosNames = DosNamesOf(*names);
-  for (size_t i = 0; i < names->size(); ++i)
-    if (EqualsIgnoringCase(dosNames[i], component)) return (*names)[i];
   return std::nullopt;
 }
 

@@ -556,7 +556,7 @@ TEST_F(DosFilesTest, NamesResolveWithoutRegardToCaseAndDrive) {
   EXPECT_EQ(FirstLine(absolute), "readme") << absolute;
 }
 
-TEST_F(DosFilesTest, ExactHostNameWinsOverOtherCaseSpellings) {
+TEST_F(DosFilesTest, ListedNamesWinOverOtherSpellings) {
   MakeFile("CASE.TXT", "upper\r\n");
   MakeFile("case.txt", "lower\r\n");
   int error = -1;
@@ -565,8 +565,8 @@ TEST_F(DosFilesTest, ExactHostNameWinsOverOtherCaseSpellings) {
   EXPECT_EQ(found[0].name, "CASE.TXT");
   EXPECT_EQ(found[1].name, "CASE~1.TXT") << "the second spelling of a taken name gets an alias";
   EXPECT_EQ(FirstLine("CASE.TXT"), "upper");
-  EXPECT_EQ(FirstLine("case.txt"), "lower");
-  EXPECT_EQ(FirstLine("Case.Txt"), "upper") << "first match in sorted order";
+  EXPECT_EQ(FirstLine("case.txt"), "upper") << "case.txt in any case is the listed CASE.TXT";
+  EXPECT_EQ(FirstLine("Case.Txt"), "upper");
   EXPECT_EQ(FirstLine("case~1.txt"), "lower");
 }
 

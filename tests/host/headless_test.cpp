@@ -1,0 +1,110 @@
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "support/test_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the real program in a fresh folder; returns its exit code and what it printed.
+struct Process {
+  int exitCode = -1;
+  std::string output;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tesselimbra-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  Process Run(const std::string& args, const std::string& replay = "") {
+    if (!replay.empty()) std::ofstream(dir / "run.rep") << replay;
+    const std::string command =
+        "cd '" + dir.string() + "' && '" + std::string(TESSELIMBRA_BINARY) + "' " + args + " 2>&1";
+    Process p;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) p.output.append(buffer, n);
+    const int status = pclose(pipe);
+    p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return p;
+  }
+  fs::path dir;
+};
+
+TEST_F(ProgramTest, CommandLineMistakesPrintTheUsageWithCodeTwo) {
+  for (const char* args : {"--bogus", "--scale 0", "--scale x", "--aspect 16:9", "--replay run.rep"}) {
+    const Process p = Run(args);
+    EXPECT_EQ(p.exitCode, 2) << args;
+    EXPECT_NE(p.output.find("usage:"), std::string::npos) << args;
+  }
+  EXPECT_EQ(Run("--help").exitCode, 0);
+  EXPECT_NE(Run("--version").output.find("tesselimbra "), std::string::npos);
+}
+
+TEST_F(ProgramTest, ABadReplayLineStopsBeforeTheRun) {
+  const Process p = Run("--headless --replay run.rep", "wait 100\nclick 10 10\nmove 10\n");
+  EXPECT_EQ(p.exitCode, 2);
+  EXPECT_NE(p.output.find("line 3"), std::string::npos) << p.output;
+}
+
+TEST_F(ProgramTest, HeadlessRunWritesIndexedShots) {
+  const Process p =
+      Run("--headless --replay run.rep", "clock 2026-07-04 10:00:00\nwait 300\nshot face.png\n");
+  ASSERT_EQ(p.exitCode, 0) << p.output;
+  FILE* f = std::fopen((dir / "face.png").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_FALSE(setjmp(png_jmpbuf(png)));
+  png_init_io(png, f);
+  png_read_info(png, info);
+  EXPECT_EQ(png_get_image_width(png, info), 640u);
+  EXPECT_EQ(png_get_image_height(png, info), 350u);
+  EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+  png_colorp colors = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &colors, &count);
+  ASSERT_EQ(count, 16);
+  // Colour 13 is dark grey (code 56), colour 6 dark yellow (code 6).
+  EXPECT_EQ(colors[13].red, 0x55);
+  EXPECT_EQ(colors[13].blue, 0x55);
+  EXPECT_EQ(colors[6].red, 0xAA);
+  EXPECT_EQ(colors[6].green, 0xAA);
+  EXPECT_EQ(colors[6].blue, 0x00);
+  std::vector<png_byte> row(png_get_rowbytes(png, info));
+  png_read_row(png, row.data(), nullptr);
+  png_read_row(png, row.data(), nullptr);
+  png_read_row(png, row.data(), nullptr);
+  EXPECT_EQ(row[2], 13) << "pixel (2,2) holds its colour number";
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+}
+
+TEST_F(ProgramTest, NoMouseEndsInTextModeWithCodeZero) {
+  const Process p = Run("--headless --replay run.rep", "nomouse\n");
+  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_EQ(p.output, "Sorry - Requires mouse.\n");
+}
+
+TEST(HeadlessTiming, ShotsWaitUntilTheProgramHasSeenTheCommandBefore) {
+  // The click is applied at a query; the shot 20 ms later falls inside the 50 ms press
+  // animation and must show the pressed button (its top row black).
+  const GameRun run = RunReplay("wait 200\nshot before.png\nclick 50 100\nwait 20\nshot pressed.png\n");
+  const Shot& before = run.ShotNamed("before.png");
+  const Shot& pressed = run.ShotNamed("pressed.png");
+  EXPECT_EQ(At(before, 50, 95), 15);
+  EXPECT_EQ(At(pressed, 50, 95), 0);
+  EXPECT_EQ(At(pressed, 50, 96), 15);
+}
+
+}  // namespace
