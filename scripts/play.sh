@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DTESSELIMBRA_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELIMBRA_TESTS=OFF >/dev/null
 cmake --build "$root/build" -j"$(nproc)" --target tesselimbra
 mkdir -p "$root/play"
 if [ -d "$root/pictures" ]; then cp -n "$root"/pictures/*.PCX "$root/play/" 2>/dev/null || true; fi

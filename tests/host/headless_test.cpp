@@ -107,4 +107,12 @@ TEST(HeadlessTiming, ShotsWaitUntilTheProgramHasSeenTheCommandBefore) {
   EXPECT_EQ(At(pressed, 50, 96), 15);
 }
 
+TEST(HeadlessTiming, AClickThatSelectsNothingFlashesNothing) {
+  for (const char* where : {"50 185", "50 320", "105 40"}) {
+    const GameRun run =
+        RunReplay(std::string("wait 200\nshot before.png\nclick ") + where + "\nwait 20\nshot after.png\n");
+    EXPECT_TRUE(run.ShotNamed("before.png").pixels == run.ShotNamed("after.png").pixels) << where;
+  }
+}
+
 }  // namespace
