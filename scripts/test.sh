@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/check-layers.sh"
+"$root/scripts/check-source.sh"
 jobs=$(nproc)
 run_build() {
   local dir=$1; shift
