@@ -1,5 +1,7 @@
 #include "shell/main_screen.h"
 
+#include <algorithm>
+
 #include "picture/game_palette.h"
 #include "platform/glyphs.h"
 #include "support/test_host.h"
@@ -107,6 +109,15 @@ TEST_F(FaceTest, StartUpLineAndPalette) {
       }
   const std::array<uint8_t, 16> codes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 56, 7, 63};
   EXPECT_EQ(s.palette, codes) << "colour 6 is dark yellow (code 6), 8-11 the dark codes";
+}
+
+TEST(StartUp, TheFaceIsDrawnOnAHiddenPageAndShownInOneStep) {
+  // At 50 ms start-up waits with page 1 on view while page 0 is still to be drawn.
+  const GameRun run = RunReplay("wait 50\nshot early.png\nwait 150\nshot late.png\n");
+  const Shot& early = run.ShotNamed("early.png");
+  EXPECT_TRUE(std::all_of(early.pixels.begin(), early.pixels.end(), [](uint8_t p) { return p == 0; }));
+  EXPECT_EQ(early.palette[13], 56) << "the palette is in force before anything is drawn";
+  EXPECT_EQ(At(run.ShotNamed("late.png"), 2, 2), 13);
 }
 
 // Drawing operations on their own, on a quiet host.
