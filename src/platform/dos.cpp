@@ -181,13 +181,17 @@ void ResetDos() {
 
 // ---- Program entry ---------------------------------------------------------------------
 
-int RunDosProgram(Host& host, void (*program)()) {
+void ResetPlatform() {
   ResetDos();
   ResetDosFiles();
   ResetGraphics();
   ResetConsole();
   ResetKeyboard();
   ResetMouseDriver();
+}
+
+int RunDosProgram(Host& host, void (*program)()) {
+  ResetPlatform();
   InstallHost(&host);
   MouseDriverSetPresent(host.HasPointingDevice());
   ProgramHalt end;

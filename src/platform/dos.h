@@ -93,6 +93,8 @@ const void* ResolveFarPointer(FarPointer pointer);
 
 // Puts every run-time service back to its start-up state.
 void ResetDos();
+// Puts the whole platform back: run-time, files, graphics, console, keyboard, mouse driver.
+void ResetPlatform();
 
 class Host;
 // The program's entry as the run-time runs it: puts every platform service back to its

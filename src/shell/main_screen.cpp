@@ -22,22 +22,25 @@ constexpr MenuLabel MenuLabels[] = {{15, 40, " PATTERNS "},  {11, 60, "   BUILD 
 
 }  // namespace
 
-// A sunken double frame: light outline, white inner lines bottom and right, dark grey inner
-// lines top and left drawn last so they take the two shared corners.
-void DrawBevelFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void DrawFrameLines(int x1, int y1, int x2, int y2, int outline, int lowerRight, int upperLeft) {
   SetLineStyle(SolidLn, 0, NormWidth);
-  SetColor(14);
+  SetColor(outline);
   Rectangle(x1, y1, x2, y2);
-  SetColor(15);
+  SetColor(lowerRight);
   Line(x1 + 1, y2 - 1, x2 - 1, y2 - 1);
   Line(x1 + 2, y2 - 2, x2 - 2, y2 - 2);
   Line(x2 - 1, y1 + 1, x2 - 1, y2 - 1);
   Line(x2 - 2, y1 + 2, x2 - 2, y2 - 2);
-  SetColor(13);
+  SetColor(upperLeft);
   Line(x1 + 1, y1 + 1, x2 - 1, y1 + 1);
   Line(x1 + 2, y1 + 2, x2 - 2, y1 + 2);
   Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1);
   Line(x1 + 2, y1 + 2, x1 + 2, y2 - 2);
+}
+
+// A sunken frame: light outline, white inner lines bottom and right, dark grey top and left.
+void DrawBevelFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  DrawFrameLines(x1, y1, x2, y2, 14, 15, 13);
 }
 
 void DrawMainScreen() {

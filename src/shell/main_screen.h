@@ -4,6 +4,9 @@
 #include <cstdint>
 
 void DrawBevelFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// The lines of a double frame: outline, two inner lines along the bottom and right, then two
+// along the top and left, which take the two corners they share with the others.
+void DrawFrameLines(int x1, int y1, int x2, int y2, int outline, int lowerRight, int upperLeft);
 void DrawMainScreen();
 void DrawButton(int16_t x, int16_t y);
 void DrawButtons();

@@ -2,6 +2,7 @@
 
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "shell/main_screen.h"
 
 PanelState DatePanel;
 PanelState TimePanel;
@@ -14,19 +15,7 @@ void DrawPanel(PanelState& panel, int16_t X, int16_t Y, int16_t FrameColour, int
                int16_t UpperLeftColour, int16_t FillColour) {
   const int x2 = X + 95;
   const int y2 = Y + 16;
-  SetLineStyle(SolidLn, 0, NormWidth);
-  SetColor(FrameColour);
-  Rectangle(X, Y, x2, y2);
-  SetColor(LowerRightColour);
-  Line(X + 1, y2 - 1, x2 - 1, y2 - 1);
-  Line(X + 2, y2 - 2, x2 - 2, y2 - 2);
-  Line(x2 - 1, Y + 1, x2 - 1, y2 - 1);
-  Line(x2 - 2, Y + 2, x2 - 2, y2 - 2);
-  SetColor(UpperLeftColour);
-  Line(X + 1, Y + 1, x2 - 1, Y + 1);
-  Line(X + 2, Y + 2, x2 - 2, Y + 2);
-  Line(X + 1, Y + 1, X + 1, y2 - 1);
-  Line(X + 2, Y + 2, X + 2, y2 - 2);
+  DrawFrameLines(X, Y, x2, y2, FrameColour, LowerRightColour, UpperLeftColour);
   SetColor(FillColour);
   SetFillStyle(SolidFill, FillColour);
   Rectangle(X + 3, Y + 3, x2 - 3, y2 - 3);

@@ -56,12 +56,7 @@ class QuietHost : public Host {
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDos();
-    ResetDosFiles();
-    ResetGraphics();
-    ResetConsole();
-    ResetKeyboard();
-    ResetMouseDriver();
+    ResetPlatform();
     SetStandardStreams(&out, &err);
     InstallHost(&host);
   }
