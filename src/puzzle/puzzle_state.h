@@ -1,9 +1,82 @@
 #pragma once
-// Which puzzle is built and whether its piece numbers are shown.
+// The state the puzzle commands share: the two board kinds, which one is built, which piece
+// stands in which cell, where the hole is and whether the piece numbers are shown; and the
+// geometry that maps cells to screen rectangles and pointer positions to cells.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
 
+#include "platform/dos.h"
+
+// A board array indexed [column][row]; the entry is the number of the piece in that cell.
+template <int N>
+using BoardArray = std::array<std::array<int16_t, N>, N>;
+// A hole array indexed [column][row]: 1 for the empty cell, 0 elsewhere.
+template <int N>
+using HoleArray = std::array<std::array<uint8_t, N>, N>;
+// Saved label patches indexed by piece number (entries 2 to N*N are used).
+template <int N>
+using PatchArray = std::array<std::unique_ptr<HeapBlock>, N * N + 1>;
+
+extern BoardArray<5> Board25;
+extern BoardArray<10> Board100;
+extern HoleArray<5> Hole25;
+extern HoleArray<10> Hole100;
 extern bool Built25;
 extern bool Built100;
 extern bool Numbers25Shown;
 extern bool Numbers100Shown;
+extern PatchArray<5> NumberUnder25;
+extern PatchArray<10> NumberUnder100;
 
+// One board kind: its size, cell step, random multiplier, label offset and its own state.
+// Every puzzle operation is written once over this description.
+struct BoardKind {
+  int16_t N = 0;                     // columns and rows
+  int16_t W = 0, H = 0;              // cell step in pixels
+  double RandomMultiplier = 0.0;     // a random real times this, rounded, gives a column or row
+  int16_t LabelDx = 0, LabelDy = 0;  // label origin relative to the cell origin
+  int16_t* board = nullptr;          // N*N entries, [column][row] laid out column after column
+  uint8_t* hole = nullptr;
+  bool* built = nullptr;
+  bool* numbersShown = nullptr;
+  std::unique_ptr<HeapBlock>* numberUnder = nullptr;  // indexed by piece number 0..N*N
+  const char* boardName = "";                         // "Puzzle25" or "Puzzle100"
+
+  int16_t& Board(int c, int r) const { return board[c * N + r]; }
+  uint8_t& Hole(int c, int r) const { return hole[c * N + r]; }
+  bool& Built() const { return *built; }
+  bool& NumbersShown() const { return *numbersShown; }
+  std::unique_ptr<HeapBlock>& NumberUnder(int piece) const { return numberUnder[piece]; }
+  int Pieces() const { return N * N; }
+};
+
+const BoardKind& Kind25();
+const BoardKind& Kind100();
+// The kind whose Built flag is set, or nothing when no puzzle is built.
+const BoardKind* BuiltKind();
+
+struct Point {
+  int16_t x = 0;
+  int16_t y = 0;
+  bool operator==(const Point&) const = default;
+};
+struct Cell {
+  int16_t c = 0;
+  int16_t r = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+// Top-left pixel of cell (c, r): (125 + W*c, 35 + H*r).
+Point CellOrigin(const BoardKind& kind, int c, int r);
+// Where a cell's number label starts.
+Point LabelOrigin(const BoardKind& kind, int c, int r);
+// The cell under a pointer position; border lines and points outside the picture area give none.
+std::optional<Cell> CellAtPoint(const BoardKind& kind, int x, int y);
+// Home cell of piece p, in reading order.
+Cell HomeCell(const BoardKind& kind, int piece);
+
+// Start-up values: nothing built, numbers hidden, no patches held. The boards and holes are
+// cleared too, though their values mean nothing until a build.
 void ResetPuzzleState();

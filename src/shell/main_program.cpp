@@ -83,10 +83,7 @@ void RunMenuCommand(int16_t choice) {
 }
 
 void MainProgram() {
-  Built25 = false;
-  Built100 = false;
-  Numbers25Shown = false;
-  Numbers100Shown = false;
+  ResetPuzzleState();
   CheckMouse();
   ClearThumbnail();
   RegisterGraphicsDriver();
