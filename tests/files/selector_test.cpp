@@ -218,6 +218,22 @@ TEST(SelectFile, HoldingUpRunsToTheLastPageAndDownBackToTheFirst) {
   EXPECT_EQ(run.topIndex, 1);
 }
 
+TEST(SelectFile, AClickWhoseReleaseCameWithItsPressScrollsOnce) {
+  ScratchDirectory dir;
+  MakeFiles(NumberedNames(15, ".PCX"));
+  // Press and release reach the driver in one query, which may be the release read that the
+  // wait drops; one of the two offsets lands on it.
+  for (const char* offset : {"wait 0\n", "wait 1\n"}) {
+    const SelectorRun run =
+        RunSelector("*.PCX", std::string(offset) + "click 385 160\nwait 80\nshot up.png\n" +
+                                 "click 385 200\nwait 80\nshot down.png\n");
+    EXPECT_EQ(ListShown(run.ShotNamed("up.png")), ListOf(NameParts(15), 2)) << offset;
+    EXPECT_EQ(Pixel(run.ShotNamed("up.png"), UpX, 78), 15) << offset;
+    EXPECT_EQ(ListShown(run.ShotNamed("down.png")), ListOf(NameParts(15), 1)) << offset;
+    EXPECT_EQ(Pixel(run.ShotNamed("down.png"), DownX, 118), 15) << offset;
+  }
+}
+
 TEST(SelectFile, WithThreeNamesUpRepaintsButKeepsTopIndexOne) {
   ScratchDirectory dir;
   MakeFiles({"A.PCX", "B.PCX", "C.PCX"});
