@@ -418,3 +418,19 @@ TEST(SelectFile, TheNameBoxShowsTheFieldWhileTyping) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SelectFile, TheGameResetClearsTheListAndTheIndices) {
+  FileList[1] = "LEFTOVER";
+  FileCount = 5;
+  TopIndex = 3;
+  SelectedIndex = 7;
+  ResetGameState();
+  EXPECT_EQ(FileList[1], "");
+  EXPECT_EQ(FileCount, 0);
+  EXPECT_EQ(TopIndex, 0);
+  EXPECT_EQ(SelectedIndex, 0);
+}
+
+}  // namespace
