@@ -1,6 +1,7 @@
 #include "platform/dos.h"
 
 #include <cmath>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <vector>
@@ -23,7 +24,7 @@ bool HostInstalled() { return InstalledHost != nullptr; }
 Host& CurrentHost() {
   if (InstalledHost == nullptr) {
     std::cerr << "no host installed\n";
-    std::abort();
+    std::terminate();
   }
   return *InstalledHost;
 }
