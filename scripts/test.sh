@@ -16,7 +16,7 @@ fi
 run_build() {
   local dir=$1; shift
   echo "=== $dir"
-  cmake -S "$root" -B "$root/$dir" -DTESSELIMBRA_WERROR=ON "${launcher[@]}" "$@" >/dev/null
+  cmake --fresh -S "$root" -B "$root/$dir" -DTESSELIMBRA_WERROR=ON "${launcher[@]}" "$@" >/dev/null
   cmake --build "$root/$dir" -j"$jobs"
   ctest --test-dir "$root/$dir" -j"$jobs" --output-on-failure
 }

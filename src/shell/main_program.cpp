@@ -4,6 +4,7 @@
 #include "picture/game_palette.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/program.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
@@ -15,7 +16,6 @@ int16_t ClickX = 0;
 int16_t ClickY = 0;
 ExitProcedure PreviousExitHook = nullptr;
 std::string BlockText;
-int CloseGraphicsRuns = 0;
 
 namespace {
 
@@ -50,7 +50,6 @@ void OpenGraphics() {
 }
 
 void CloseGraphics() {
-  ++CloseGraphicsRuns;
   ExitProc = PreviousExitHook;
   ClearDevice();
   CloseGraph();
@@ -129,12 +128,11 @@ void ResetGameState() {
   ClickY = 0;
   PreviousExitHook = nullptr;
   BlockText.clear();
-  CloseGraphicsRuns = 0;
   ResetMouseState();
   ResetPuzzleState();
   ClearThumbnail();
   ResetPanels();
-  GamePalette = PaletteType{};
+  ResetGamePalette();
 }
 
 int RunGame(Host& host) {

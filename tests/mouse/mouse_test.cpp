@@ -4,11 +4,10 @@
 
 namespace {
 
-class MouseTest : public PlatformTest {
+class MouseTest : public GameTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    ResetMouseState();
+    GameTest::SetUp();
     ResetMouse(MousePresence);
   }
 };
