@@ -1,7 +1,9 @@
 #include "shell/main_program.h"
 
 #include "mouse/mouse.h"
+#include "picture/game_palette.h"
 #include "platform/dos_files.h"
+#include "puzzle/puzzle_state.h"
 #include "shell/main_screen.h"
 #include "support/test_host.h"
 
@@ -187,6 +189,34 @@ TEST(Replay, BadLinesAreRefusedWithTheirNumber) {
   EXPECT_EQ(replay.commands[2].code, '#') << "type keeps the rest of its line";
   EXPECT_EQ(replay.commands[6].kind, ReplayKind::Up);
   EXPECT_EQ(replay.commands[6].time_ms, 5);
+}
+
+// What one scenario leaves behind must not reach the next: the fixture puts every game global back.
+class FreshGameTest : public GameTest {};
+
+TEST_F(FreshGameTest, ResetGameStatePutsEveryGameGlobalBack) {
+  OpenGraphicsDevice();
+  ResetMouse(MousePresence);
+  MenuChoice = 5;
+  ClickX = 77;
+  BlockText = "xyz";
+  Built25 = true;
+  Numbers100Shown = true;
+  InitGamePalette();
+  UseSmileCursor();
+  GetMouseState(MouseInfo);
+  MouseInfo.X = 9;
+  ResetGameState();
+  EXPECT_EQ(MenuChoice, 0);
+  EXPECT_EQ(ClickX, 0);
+  EXPECT_EQ(BlockText, "");
+  EXPECT_FALSE(Built25);
+  EXPECT_FALSE(Numbers100Shown);
+  EXPECT_EQ(GamePalette.colors, (std::array<uint8_t, 16>{})) << "the palette back to all zeros";
+  EXPECT_EQ(GamePalette.size, 16);
+  EXPECT_EQ(CursorMasks, nullptr);
+  EXPECT_EQ(MouseInfo.X, 0);
+  EXPECT_FALSE(MousePresence.Installed);
 }
 
 }  // namespace
