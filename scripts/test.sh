@@ -20,11 +20,30 @@ run_build() {
   cmake --build "$root/$dir" -j"$jobs"
   ctest --test-dir "$root/$dir" -j"$jobs" --output-on-failure
 }
-run_build build-gcc -DCMAKE_CXX_COMPILER=g++ -DTESSELIMBRA_BENCH=ON
-echo "=== benchmarks (smoke run, not timed)"
-"$root/build-gcc/tesselimbra_bench" --benchmark_min_time=0 --benchmark_format=console
-run_build build-nosdl -DCMAKE_CXX_COMPILER=g++ -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON
-if ldd "$root/build-nosdl/tesselimbra" | grep -qi sdl; then
-  echo "test: the build without SDL links SDL"; exit 1
+gcc_builds() {
+  run_build build-gcc -DCMAKE_CXX_COMPILER=g++ -DTESSELIMBRA_BENCH=ON
+  echo "=== benchmarks (smoke run, not timed)"
+  "$root/build-gcc/tesselimbra_bench" --benchmark_min_time=0 --benchmark_format=console
+  # The same sources again without SDL: the objects come from the cache, only the program and tests differ.
+  run_build build-nosdl -DCMAKE_CXX_COMPILER=g++ -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON
+  if ldd "$root/build-nosdl/tesselimbra" | grep -qi sdl; then
+    echo "test: the build without SDL links SDL"; return 1
+  fi
+}
+clang_build() {
+  run_build build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DTESSELIMBRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+}
+# The two compilers build side by side, each writing to its own log, shown in turn when both are done.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+gcc_builds >"$logs/gcc" 2>&1 &
+gcc_pid=$!
+clang_build >"$logs/clang" 2>&1 &
+clang_pid=$!
+failed=()
+wait $gcc_pid || failed+=("the GCC builds")
+wait $clang_pid || failed+=("the Clang sanitizer build")
+cat "$logs/gcc" "$logs/clang"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test: ${failed[*]} failed (see above)"; exit 1
 fi
-run_build build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DTESSELIMBRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
