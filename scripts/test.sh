@@ -45,5 +45,6 @@ wait $gcc_pid || failed+=("the GCC builds")
 wait $clang_pid || failed+=("the Clang sanitizer build")
 cat "$logs/gcc" "$logs/clang"
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "test: ${failed[*]} failed (see above)"; exit 1
+  printf -v which '%s and ' "${failed[@]}"
+  echo "test: ${which% and } failed (see above)"; exit 1
 fi
