@@ -6,6 +6,7 @@
 #include "picture/game_palette.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/program.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
@@ -17,7 +18,6 @@ int16_t ClickX = 0;
 int16_t ClickY = 0;
 ExitProcedure PreviousExitHook = nullptr;
 std::string BlockText;
-int CloseGraphicsRuns = 0;
 
 namespace {
 
@@ -52,7 +52,6 @@ void OpenGraphics() {
 }
 
 void CloseGraphics() {
-  ++CloseGraphicsRuns;
   ExitProc = PreviousExitHook;
   ClearDevice();
   CloseGraph();
@@ -131,14 +130,13 @@ void ResetGameState() {
   ClickY = 0;
   PreviousExitHook = nullptr;
   BlockText.clear();
-  CloseGraphicsRuns = 0;
   ResetMouseState();
   ResetPuzzleState();
   ClearThumbnail();
   ResetPanels();
   ResetFileList();
   ResetSelector();
-  GamePalette = PaletteType{};
+  ResetGamePalette();
 }
 
 int RunGame(Host& host) {
