@@ -4,6 +4,7 @@
 #include "picture/game_palette.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
@@ -77,6 +78,7 @@ void GetMenuChoice() {
 
 void RunMenuCommand(int16_t choice) {
   switch (choice) {
+    case 3: PlayPuzzle(); break;
     case 9: CloseGraphics(); Halt(0);
     default: break;
   }
