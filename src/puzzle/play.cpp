@@ -13,6 +13,8 @@ namespace {
 // Inside the STOP-PLAY button's border, both bounds excluded.
 bool OnStopPlay(int16_t x, int16_t y) { return x > 10 && x < 100 && y > 312 && y < 327; }
 
+bool OnBoard(const BoardKind& kind, int c, int r) { return c >= 0 && c < kind.N && r >= 0 && r < kind.N; }
+
 }  // namespace
 
 void PlayPuzzle() {
@@ -60,14 +62,12 @@ void ClickCell(const BoardKind& kind) {
                              {static_cast<int16_t>(c + 1), r},
                              {c, static_cast<int16_t>(r - 1)},
                              {c, static_cast<int16_t>(r + 1)}};
-  for (const Cell& n : neighbours) {
-    const bool onBoard = n.c >= 0 && n.c < kind.N && n.r >= 0 && n.r < kind.N;
-    if (onBoard && kind.Hole(n.c, n.r)) MovePiece(kind, c, r, n.c, n.r);
-  }
+  for (const Cell& n : neighbours)
+    if (OnBoard(kind, n.c, n.r) && kind.Hole(n.c, n.r)) MovePiece(kind, c, r, n.c, n.r);
 }
 
 void MovePiece(const BoardKind& kind, int16_t c, int16_t r, int16_t tc, int16_t tr) {
-  if (tc < 0 || tc >= kind.N || tr < 0 || tr >= kind.N) return;
+  if (!OnBoard(kind, tc, tr) || !OnBoard(kind, c, r)) return;
   HideMouse();
   std::swap(kind.Board(tc, tr), kind.Board(c, r));
   ExchangeCellImages(kind, Cell{tc, tr}, Cell{c, r});
