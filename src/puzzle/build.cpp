@@ -1,8 +1,13 @@
 #include "puzzle/build.h"
 
+#include <string>
+
+#include "files/file_list.h"
+#include "files/selector.h"
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "shell/message.h"
 
 namespace {
 
@@ -18,6 +23,24 @@ void ExchangePieces(const BoardKind& kind, Cell a, Cell b) {
 }
 
 }  // namespace
+
+void BuildPuzzle() {
+  if (Built25 || Built100) {
+    ShowMessage("NOTICE:", "Game already built.", 15);
+    return;
+  }
+  // The two board kinds are offered as two empty files, there only while the selector is open.
+  CreateEmptyFile("25PIECE.TIL");
+  CreateEmptyFile("100PIECE.TIL");
+  std::string name;
+  SelectFile(30, 5, "*.TIL", name);
+  HideMouse();
+  if (name == "25PIECE") BuildBoard(Kind25());
+  if (name == "100PIECE") BuildBoard(Kind100());
+  ShowMouse();
+  DeleteFileIfExists("25PIECE.TIL");
+  DeleteFileIfExists("100PIECE.TIL");
+}
 
 void BuildBoard(const BoardKind& kind) {
   HideMouse();

@@ -6,6 +6,7 @@
 #include "picture/game_palette.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "puzzle/build.h"
 #include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
@@ -80,6 +81,7 @@ void GetMenuChoice() {
 
 void RunMenuCommand(int16_t choice) {
   switch (choice) {
+    case 2: BuildPuzzle(); break;
     case 3: PlayPuzzle(); break;
     case 9: CloseGraphics(); Halt(0);
     default: break;

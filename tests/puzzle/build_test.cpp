@@ -1,7 +1,10 @@
 #include "puzzle/build.h"
 
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 
+#include "files/selector_support.h"
 #include "mouse/mouse.h"
 #include "support/test_host.h"
 
@@ -294,6 +297,123 @@ TEST_F(BuildTest, EveryBuildCanBeSolvedThoughHalfTheShufflesCannot) {
     // Free exchanges leave about half the boards unsolvable; the mend is what saves them.
     EXPECT_GT(unsolvableShuffles, builds / 4) << kind->boardName;
     EXPECT_LT(unsolvableShuffles, builds * 3 / 4) << kind->boardName;
+  }
+}
+
+// ---- The BUILD command, through the whole game ----------------------------------------
+
+namespace fs = std::filesystem;
+
+// Start-up, then BUILD from the menu; the selector opens at (240, 70).
+const std::string OpenBuild = "wait 200\nclick 50 60\nwait 200\n";
+const std::string Pick100 = PressAt(40, 62);  // the first list row
+const std::string Pick25 = PressAt(40, 76);   // the second list row
+const std::string Enter = PressAt(140, 40);
+const std::string Cancel = PressAt(140, 180);
+const std::string TypeName = PressAt(40, 34);  // opens the name box for typing
+const std::string Later = "wait 500\nshot end.png\n";
+
+std::string FileText(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<int16_t> Sorted(std::vector<int16_t> b) {
+  std::sort(b.begin(), b.end());
+  return b;
+}
+
+TEST(BuildCommand, TheSelectorOffersBothKindsAndEitherChoiceBuildsIt) {
+  struct Case {
+    const char* name;
+    std::string choice;
+    bool big;
+  } cases[] = {
+      {"25PIECE from the list", Pick25 + Enter, false},
+      {"100PIECE from the list", Pick100 + Enter, true},
+      {"25PIECE typed", TypeName + "wait 50\n" + Keys("25piece\r") + "wait 50\n" + Enter, false},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    const GameRun run = RunReplay(OpenBuild + "shot open.png\n" + c.choice + Later);
+    const BoardKind& kind = c.big ? Kind100() : Kind25();
+    const BoardKind& other = c.big ? Kind25() : Kind100();
+    const Page& open = run.ShotNamed("open.png").pixels;
+    EXPECT_EQ(CellText(open, 33, 10, 8), "100PIECE") << c.name;
+    EXPECT_EQ(CellText(open, 33, 11, 8), "25PIECE ") << c.name;
+    EXPECT_TRUE(kind.Built()) << c.name;
+    EXPECT_FALSE(other.Built()) << c.name;
+    std::vector<int16_t> all(kind.Pieces());
+    std::iota(all.begin(), all.end(), int16_t{1});
+    EXPECT_EQ(Sorted(ReadingOrder(kind)), all) << c.name;
+    // The first build after start-up: the same board in every run.
+    EXPECT_EQ(ReadingOrder(kind), c.big ? FirstBuild100 : FirstBuild25) << c.name;
+    EXPECT_TRUE(fs::is_empty(dir.Path())) << c.name << ": the option files are erased";
+  }
+}
+
+TEST(BuildCommand, AnyOtherChoiceBuildsNothingAndStillErasesTheOptionFiles) {
+  struct Case {
+    const char* name;
+    std::string choice;
+  } cases[] = {
+      {"cancelled", Pick25 + Cancel},
+      {"ENTER with nothing chosen", Enter},
+      {"another file of the mask", PressAt(40, 90) + Enter},  // the third row: OTHER
+      {"an empty typed name", TypeName + "wait 50\n" + Keys("\r") + "wait 50\n" + Enter},
+      {"a row below the names", PressAt(40, 160) + Enter},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    std::ofstream("OTHER.TIL") << "kept";
+    std::ofstream("100PIECE.TIL") << "old";
+    const GameRun run = RunReplay(OpenBuild + "shot open.png\n" + c.choice + Later);
+    EXPECT_EQ(CellText(run.ShotNamed("open.png").pixels, 33, 12, 8), "OTHER   ") << c.name;
+    EXPECT_FALSE(Built25) << c.name;
+    EXPECT_FALSE(Built100) << c.name;
+    EXPECT_FALSE(fs::exists("25PIECE.TIL")) << c.name;
+    EXPECT_FALSE(fs::exists("100PIECE.TIL")) << c.name << ": an old option file is erased too";
+    EXPECT_EQ(FileText("OTHER.TIL"), "kept") << c.name;
+  }
+}
+
+// A quiet host that ends the program once it has been polled for long, so that a command
+// waiting for input it will never get fails instead of hanging.
+struct BoundedHost : QuietHost {
+  void InputQuery(QueryKind kind) override {
+    QuietHost::InputQuery(kind);
+    if (queries > 100000) Halt(0);
+  }
+};
+
+class BuildCommandTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    InstallHost(&bounded);
+    OpenGraphicsDevice();
+    UseBiosOutput();
+    ResetMouse(MousePresence);
+    ResetPuzzleState();
+  }
+  BoundedHost bounded;
+  ScratchDirectory dir;
+};
+
+TEST_F(BuildCommandTest, BuildWhileBuiltRefusesAndTouchesNoFile) {
+  for (const BoardKind* kind : {&Kind25(), &Kind100()}) {
+    ResetPuzzleState();
+    kind->Built() = true;
+    std::ofstream("25PIECE.TIL") << "mine";
+    bounded.delays.clear();
+    bounded.visualAtDelay.clear();
+    ASSERT_NO_THROW(BuildPuzzle()) << "BUILD waited for input";
+    ASSERT_EQ(bounded.delays, std::vector<int>{2000}) << "the popup and nothing else";
+    EXPECT_EQ(CellText(bounded.visualAtDelay.at(0), 30, 12, 7), "NOTICE:");
+    EXPECT_EQ(CellText(bounded.visualAtDelay.at(0), 30, 13, 19), "Game already built.");
+    EXPECT_EQ(FileText("25PIECE.TIL"), "mine") << "not truncated nor erased";
+    EXPECT_FALSE(fs::exists("100PIECE.TIL"));
+    EXPECT_TRUE(kind->Built());
   }
 }
 
