@@ -1,8 +1,12 @@
 #include "puzzle/play.h"
 
+#include <numeric>
+
+#include "files/selector_support.h"
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
 #include "puzzle/build.h"
+#include "puzzle/slide_solver.h"
 #include "shell/main_screen.h"
 #include "shell/panels.h"
 #include "support/test_host.h"
@@ -278,6 +282,57 @@ TEST_F(PlayTest, AMoveToACellOffTheBoardDoesNothing) {
   EXPECT_EQ(ReadingOrder(Kind25()), board);
   EXPECT_EQ(Kind25().Hole(1, 0), 1);
   EXPECT_TRUE(ActivePageData() == before);
+}
+
+// ---- BUILD and PLAY through the whole game ------------------------------------------------
+
+const std::string BuildThe25 =
+    "wait 200\nclick 50 60\nwait 200\n" + PressAt(40, 76) + PressAt(140, 40) + "wait 200\n";
+const std::string EnterPlay = "click 50 80\nwait 200\n";
+const std::string StopPlay = "click 50 320\nwait 200\n";
+
+std::string ClickAt(const BoardKind& kind, int cell) {
+  const Point at = CellOrigin(kind, cell % kind.N, cell / kind.N);
+  return "click " + std::to_string(at.x + kind.W / 2) + " " + std::to_string(at.y + kind.H / 2) +
+         "\nwait 20\n";
+}
+
+TEST(PlayReplay, BuildThe25PieceBoardAndSolveItBySliding) {
+  ScratchDirectory dir;
+  RunReplay(BuildThe25);
+  ASSERT_TRUE(Built25);
+  const std::vector<int16_t> built = ReadingOrder(Kind25());
+  const std::vector<int> clicks = SolveBySliding(5, built);
+  ASSERT_FALSE(clicks.empty());
+
+  // The same first build again, then every click of the solution in PLAY.
+  std::string replay = BuildThe25 + EnterPlay;
+  for (int cell : clicks) replay += ClickAt(Kind25(), cell);
+  const GameRun run = RunReplay(replay + "wait 1000\nshot won.png\nwait 3000\nshot after.png\n");
+  ASSERT_EQ(ReadingOrder(Kind25()), AfterClicks(5, built, clicks));
+  std::vector<int16_t> solved(25);
+  std::iota(solved.begin(), solved.end(), int16_t{1});
+  EXPECT_EQ(ReadingOrder(Kind25()), solved);
+  EXPECT_TRUE(ShowsWinPopup(run.ShotNamed("won.png").pixels)) << clicks.size() << " clicks";
+  EXPECT_FALSE(ShowsWinPopup(run.ShotNamed("after.png").pixels));
+  EXPECT_EQ(CursorMasks, &SmileCursor);
+}
+
+TEST(PlayReplay, MenuButtonsDoNothingWhilePlaying) {
+  ScratchDirectory dir;
+  const std::string clicks = "click 50 40\nwait 500\nclick 50 60\nwait 500\nclick 50 205\nwait 500\n";
+  const GameRun run = RunReplay(BuildThe25 + EnterPlay + "shot before.png\n" + clicks + "shot playing.png\n" +
+                                StopPlay + "shot menu.png\n");
+  const Page& before = run.ShotNamed("before.png").pixels;
+  const Page& playing = run.ShotNamed("playing.png").pixels;
+  for (int y = 25; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x)
+      ASSERT_EQ(At(playing, x, y), At(before, x, y)) << "PATTERNS, BUILD and EXIT changed " << x << "," << y;
+  EXPECT_TRUE(Built25);
+  const Page& menu = run.ShotNamed("menu.png").pixels;
+  EXPECT_GT(LabelPixels(menu, 10, 35), 0) << "the labels are back after STOP-PLAY";
+  EXPECT_EQ(LabelPixels(menu, 10, 312), 0);
+  EXPECT_EQ(CursorMasks, &HandCursor);
 }
 
 }  // namespace
