@@ -81,7 +81,8 @@ void DrawSelectorButton(const SelectorButton& button, int16_t x, int16_t y, int1
 enum class ScrollDirection { Up, Down };
 
 // Scrolls one entry a step until the left button is released or the pointer leaves the
-// held button; the last position is left in (mx, my).
+// held button; the last position is left in (mx, my). A button found up also ends it: a
+// release that came in the same instant as its press was dropped with the releases before it.
 void HoldToScroll(ScrollDirection direction, int16_t col, int16_t row, int16_t x, int16_t y, int16_t& mx,
                   int16_t& my) {
   const Box& held = direction == ScrollDirection::Up ? UpButton.frame : DownButton.frame;
@@ -101,6 +102,7 @@ void HoldToScroll(ScrollDirection direction, int16_t col, int16_t row, int16_t x
     GetMouseState(MouseInfo);
     mx = MouseInfo.X;
     my = MouseInfo.Y;
+    if ((MouseInfo.Buttons & 1) == 0) released = true;
   } while (!released && WithinHeld(held, x, y, mx, my));
 }
 

@@ -45,6 +45,14 @@ std::vector<std::string> NumberedNames(int count, const std::string& extension) 
   return names;
 }
 
+const Page& SelectorRun::ShotNamed(const std::string& file) const {
+  for (const Shot& s : shots)
+    if (s.file == file) return s.pixels;
+  ADD_FAILURE() << "no shot named " << file;
+  static const Page none{};
+  return none;
+}
+
 namespace {
 
 std::string Mask;

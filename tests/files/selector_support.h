@@ -40,6 +40,9 @@ struct SelectorRun {
   Page after{};   // and just after it closed
   bool cursorShownAfter = true;
   std::vector<Shot> shots;
+
+  // The pixels of the shot with this file name; fails the test when there is none.
+  const Page& ShotNamed(const std::string& file) const;
 };
 
 // Runs start-up with the face and a pattern of every colour under the dialog, then waits for
