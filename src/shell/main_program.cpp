@@ -7,6 +7,8 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/program.h"
+#include "puzzle/build.h"
+#include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
@@ -78,6 +80,8 @@ void GetMenuChoice() {
 
 void RunMenuCommand(int16_t choice) {
   switch (choice) {
+    case 2: BuildPuzzle(); break;
+    case 3: PlayPuzzle(); break;
     case 9: CloseGraphics(); Halt(0);
     default: break;
   }
