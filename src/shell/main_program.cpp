@@ -2,6 +2,7 @@
 
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
+#include "picture/pcx_reader.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "puzzle/puzzle_state.h"
@@ -135,6 +136,7 @@ void ResetGameState() {
   ClearThumbnail();
   ResetPanels();
   GamePalette = PaletteType{};
+  ResetPcxReader();
 }
 
 int RunGame(Host& host) {
