@@ -78,6 +78,7 @@ void GetMenuChoice() {
 
 void RunMenuCommand(int16_t choice) {
   switch (choice) {
+    case 6: ViewThumbnail(); break;
     case 9: CloseGraphics(); Halt(0);
     default: break;
   }
