@@ -1,5 +1,7 @@
 #include "shell/main_program.h"
 
+#include "files/file_list.h"
+#include "files/selector.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "picture/pcx_reader.h"
@@ -136,6 +138,8 @@ void ResetGameState() {
   ResetPuzzleState();
   ClearThumbnail();
   ResetPanels();
+  ResetFileList();
+  ResetSelector();
   GamePalette = PaletteType{};
   ResetPcxReader();
 }
