@@ -4,7 +4,9 @@
 #include "picture/game_palette.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "puzzle/numbers.h"
 #include "puzzle/puzzle_state.h"
+#include "puzzle/saved_game.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
 #include "shell/panels.h"
@@ -77,6 +79,9 @@ void GetMenuChoice() {
 
 void RunMenuCommand(int16_t choice) {
   switch (choice) {
+    case 4: LoadGame(); break;
+    case 5: SaveGame(); break;
+    case 7: ToggleNumbers(); break;
     case 9: CloseGraphics(); Halt(0);
     default: break;
   }
