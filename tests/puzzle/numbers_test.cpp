@@ -6,25 +6,6 @@ namespace {
 
 using namespace puzzle_test;
 
-// Pixels of a label box that differ from a white frame round a black 24 x 8 box whose
-// inside shows text in white from textX; (lx, ly) is the label origin.
-int LabelMismatches(const Page& page, int lx, int ly, int textX, const std::string& text) {
-  int mismatches = 0;
-  for (int y = ly - 1; y <= ly + 8; ++y)
-    for (int x = lx - 1; x <= lx + 24; ++x) {
-      bool white = x == lx - 1 || x == lx + 24 || y == ly - 1 || y == ly + 8;
-      if (!white && x >= textX && (x - textX) / 8 < static_cast<int>(text.size())) {
-        const auto& glyph = Glyphs8x8[static_cast<uint8_t>(text[(x - textX) / 8])];
-        white = glyph[y - ly] & (0x80 >> ((x - textX) % 8));
-      }
-      mismatches += PageAt(page, x, y) != (white ? 15 : 0);
-    }
-  return mismatches;
-}
-
-// Text of piece p starts 10 pixels right of the origin below 10, 5 below 100, else at it.
-int TextX(int lx, int p) { return lx + (p < 10 ? 10 : p < 100 ? 5 : 0); }
-
 struct KindCase {
   const char* name;
   const BoardKind& kind;

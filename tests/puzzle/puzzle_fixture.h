@@ -28,6 +28,14 @@ inline constexpr int PictureLeft = 125, PictureTop = 35, PictureRight = 625, Pic
 
 inline uint8_t PageAt(const Page& p, int x, int y) { return p[y * ScreenWidth + x]; }
 
+// The pixels of the picture area, row by row.
+inline std::vector<uint8_t> PictureOf(const Page& p) {
+  std::vector<uint8_t> pixels;
+  for (int y = PictureTop; y <= PictureBottom; ++y)
+    for (int x = PictureLeft; x <= PictureRight; ++x) pixels.push_back(PageAt(p, x, y));
+  return pixels;
+}
+
 // A colour 0-15 for every pixel, different for each seed; all 16 values occur, 10 and 13 too.
 inline uint8_t Noise(int x, int y, unsigned seed) {
   uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^ seed * 83492791u;
@@ -53,6 +61,38 @@ inline bool ShowsText(const Page& p, int column, int row, const std::string& tex
           return false;
       }
   return true;
+}
+
+// Pixels of a label box that differ from a white frame round a black 24 x 8 box whose
+// inside shows text in white from textX; (lx, ly) is the label origin.
+inline int LabelMismatches(const Page& page, int lx, int ly, int textX, const std::string& text) {
+  int mismatches = 0;
+  for (int y = ly - 1; y <= ly + 8; ++y)
+    for (int x = lx - 1; x <= lx + 24; ++x) {
+      bool white = x == lx - 1 || x == lx + 24 || y == ly - 1 || y == ly + 8;
+      if (!white && x >= textX && (x - textX) / 8 < static_cast<int>(text.size())) {
+        const auto& glyph = Glyphs8x8[static_cast<uint8_t>(text[(x - textX) / 8])];
+        white = glyph[y - ly] & (0x80 >> ((x - textX) % 8));
+      }
+      mismatches += PageAt(page, x, y) != (white ? 15 : 0);
+    }
+  return mismatches;
+}
+
+// Text of piece p starts 10 pixels right of the origin below 10, 5 below 100, else at it.
+inline int TextX(int lx, int p) { return lx + (p < 10 ? 10 : p < 100 ? 5 : 0); }
+
+// Mismatching pixels over the labels of every piece but the hole, where the board has them now.
+inline int BoardLabelMismatches(const Page& page, const BoardKind& kind) {
+  int mismatches = 0;
+  for (int r = 0; r < kind.N; ++r)
+    for (int c = 0; c < kind.N; ++c) {
+      const int p = kind.Board(c, r);
+      if (p == 1) continue;
+      const Point o = LabelOrigin(kind, c, r);
+      mismatches += LabelMismatches(page, o.x, o.y, TextX(o.x, p), std::to_string(p));
+    }
+  return mismatches;
 }
 
 inline std::string HostContents(const std::string& hostName) {
