@@ -396,3 +396,70 @@ TEST_F(SavedGameTest, LabelsShownAtSaveComeBackAsPartOfThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace puzzle_test;
+
+// The inode of a host file: a file put in place by SAVE is a new one.
+ino_t InodeOf(const std::string& hostName) {
+  struct stat info {};
+  return stat(hostName.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Menu buttons, as a player clicks them.
+const std::string ClickLoad = "click 50 100\n", ClickSave = "click 50 120\n", ClickNumber = "click 50 165\n",
+                  ClickExit = "click 50 205\n";
+
+TEST_F(SavedGameTest, TheMenuRefusesSaveAndNumberWithNothingBuiltAndLoadWithNoFile) {
+  const GameRun run = RunReplay("wait 200\n" + ClickNumber + "wait 1000\nshot number.png\nwait 1500\n" +
+                                ClickSave + "wait 1000\nshot save.png\nwait 1500\n" + ClickLoad +
+                                "wait 1000\nshot load.png\nwait 1500\n" + ClickExit + "wait 500\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(ShowsText(run.ShotNamed("number.png").pixels, 30, 13, "Must first build game.", 15));
+  EXPECT_TRUE(ShowsText(run.ShotNamed("save.png").pixels, 30, 13, "Must first build game.", 15));
+  EXPECT_TRUE(ShowsText(run.ShotNamed("load.png").pixels, 30, 12, "NOTICE:", 15));
+  EXPECT_TRUE(ShowsText(run.ShotNamed("load.png").pixels, 30, 13, "No game found to load.", 15));
+  EXPECT_TRUE(HostNames().empty()) << "no file written";
+}
+
+TEST_F(SavedGameTest, TheMenuLoadsNumbersAndSavesTheGame) {
+  SetUpGame(Kind100(), 37, 6, 81);
+  SaveGame();
+  const std::string saved = HostContents("LASTGAME.MOS");
+  const std::vector<uint8_t> picture = PictureOf(ActivePageData());
+  const BoardArray<10> board = Board100;
+  const ino_t before = InodeOf("LASTGAME.MOS");
+  const GameRun run = RunReplay("wait 200\n" + ClickLoad + "wait 500\nshot loaded.png\n" + ClickNumber +
+                                "wait 500\nshot numbered.png\n" + ClickNumber + "wait 500\nshot plain.png\n" +
+                                ClickSave + "wait 500\n" + ClickExit + "wait 500\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Built100);
+  EXPECT_TRUE(Board100 == board);
+  EXPECT_TRUE(PictureOf(run.ShotNamed("loaded.png").pixels) == picture);
+  EXPECT_EQ(BoardLabelMismatches(run.ShotNamed("numbered.png").pixels, Kind100()), 0);
+  EXPECT_TRUE(PictureOf(run.ShotNamed("plain.png").pixels) == picture);
+  EXPECT_NE(InodeOf("LASTGAME.MOS"), before) << "SAVE wrote the file again";
+  EXPECT_TRUE(HostContents("LASTGAME.MOS") == saved);
+}
+
+TEST_F(SavedGameTest, ASavedGameLoadsInANewProcess) {
+  SetUpGame(Kind25(), 7, 6, 91);
+  ToggleNumbers();
+  SaveGame();
+  const std::string saved = HostContents("LASTGAME.MOS");
+  const ino_t before = InodeOf("LASTGAME.MOS");
+  // The program itself, started afresh: LOAD, NUMBER twice, SAVE and EXIT must write the same file.
+  MakeFile("run.rep", "wait 200\n" + ClickLoad + "wait 500\n" + ClickNumber + "wait 500\n" + ClickNumber +
+                          "wait 500\n" + ClickSave + "wait 500\n" + ClickExit + "wait 500\n");
+  const std::string command =
+      "'" + std::string(TESSELIMBRA_BINARY) + "' --headless --replay run.rep >out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << HostContents("out.txt");
+  EXPECT_NE(InodeOf("LASTGAME.MOS"), before) << "SAVE wrote the file again";
+  EXPECT_TRUE(HostContents("LASTGAME.MOS") == saved);
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.MOS", "out.txt", "run.rep"}));
+}
+
+}  // namespace
