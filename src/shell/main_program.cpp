@@ -1,9 +1,12 @@
 #include "shell/main_program.h"
 
+#include "files/file_list.h"
+#include "files/selector.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/program.h"
 #include "puzzle/numbers.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
@@ -17,7 +20,6 @@ int16_t ClickX = 0;
 int16_t ClickY = 0;
 ExitProcedure PreviousExitHook = nullptr;
 std::string BlockText;
-int CloseGraphicsRuns = 0;
 
 namespace {
 
@@ -52,7 +54,6 @@ void OpenGraphics() {
 }
 
 void CloseGraphics() {
-  ++CloseGraphicsRuns;
   ExitProc = PreviousExitHook;
   ClearDevice();
   CloseGraph();
@@ -134,12 +135,13 @@ void ResetGameState() {
   ClickY = 0;
   PreviousExitHook = nullptr;
   BlockText.clear();
-  CloseGraphicsRuns = 0;
   ResetMouseState();
   ResetPuzzleState();
   ClearThumbnail();
   ResetPanels();
-  GamePalette = PaletteType{};
+  ResetFileList();
+  ResetSelector();
+  ResetGamePalette();
 }
 
 int RunGame(Host& host) {
