@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_list.h"
 #include "mouse/mouse.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
@@ -167,8 +168,7 @@ void SaveGame() {
 }
 
 void LoadGame() {
-  // The existence test of the file utilities: a file that opens for reading and writing.
-  if (!FileOpensForReadWrite(SavedGameFile)) {
+  if (!FileExists(SavedGameFile)) {
     ShowMessage("NOTICE:", "No game found to load.", 15);
     return;
   }
