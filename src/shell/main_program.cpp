@@ -2,6 +2,7 @@
 
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
+#include "picture/pcx_reader.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "puzzle/puzzle_state.h"
@@ -77,6 +78,7 @@ void GetMenuChoice() {
 
 void RunMenuCommand(int16_t choice) {
   switch (choice) {
+    case 6: ViewThumbnail(); break;
     case 9: CloseGraphics(); Halt(0);
     default: break;
   }
@@ -135,6 +137,7 @@ void ResetGameState() {
   ClearThumbnail();
   ResetPanels();
   GamePalette = PaletteType{};
+  ResetPcxReader();
 }
 
 int RunGame(Host& host) {
