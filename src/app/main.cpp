@@ -6,7 +6,7 @@
 
 #include "host/headless_host.h"
 #include "host/replay.h"
-#include "host/window_host.h"
+#include "host/window_host.h"  // the options are parsed in every build
 #include "shell/main_program.h"
 
 namespace {
@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
     HeadlessHost host(std::move(replay));
     return RunGame(host);
   }
+#if TESSELIMBRA_WINDOW
   std::unique_ptr<Host> host = MakeWindowHost(window);
   return RunGame(*host);
+#else
+  std::cerr << "tesselimbra: this build has no window (SDL2 was missing when it was built); use --headless\n";
+  return 2;
+#endif
 }

@@ -1,6 +1,8 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -96,7 +98,106 @@ TEST_F(ProgramTest, NoMouseEndsInTextModeWithCodeZero) {
   EXPECT_EQ(p.output, "Sorry - Requires mouse.\n");
 }
 
-TEST(HeadlessTiming, ShotsWaitUntilTheProgramHasSeenTheCommandBefore) {
+// A tiny program on the headless host: graphics open, then it reads the press count forever and
+// lights pixel (0,0) once it has seen a press.
+void LightOnPress() {
+  ASSERT_GE(RegisterBGIdriver(EgaVgaDriverImage), 0);
+  int driver = EgaDriver, mode = EgaHighMode;
+  InitGraph(driver, mode, "");
+  for (;;) {
+    Registers r;
+    r.ax = 5;  // presses of the left button since the last query
+    Intr(0x33, r);
+    if (r.bx != 0) PutPixel(0, 0, 15);
+  }
+}
+
+Replay Parsed(const std::string& text) {
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(ParseReplay(text, replay, error)) << error;
+  return replay;
+}
+
+TEST(HeadlessTiming, AShotRightAfterACommandShowsWhatTheProgramDidWithIt) {
+  // The press and the shot fall due at the same query: the shot must wait for the next one.
+  HeadlessHost host(Parsed("down\nshot s.png\n"), false);
+  EXPECT_EQ(RunDosProgram(host, LightOnPress), 0);
+  ASSERT_EQ(host.Shots().size(), 1u);
+  EXPECT_EQ(host.Shots()[0].pixels[0], 15) << "the program saw the press before the shot";
+  EXPECT_EQ(host.Shots()[0].time_ms, 2) << "taken at the second query, 1 ms each";
+}
+
+// Counts the position reads until the pointer arrives at (7,7), then stops.
+int QueriesUntilMoved = 0;
+void ReadUntilMoved() {
+  Registers r;
+  for (QueriesUntilMoved = 1;; ++QueriesUntilMoved) {
+    r.ax = 3;  // buttons and position
+    Intr(0x33, r);
+    if (r.cx == 7) Halt(0);
+  }
+}
+
+TEST(HeadlessTiming, EachQueryCostsOneMillisecondAndADelayItsLength) {
+  HeadlessHost host(Parsed("wait 100\nmove 7 7\n"), false);
+  EXPECT_EQ(RunDosProgram(host, ReadUntilMoved), 0);
+  EXPECT_EQ(QueriesUntilMoved, 100) << "the move at 100 ms is seen by the hundredth query";
+  EXPECT_EQ(host.VirtualTime(), 100);
+
+  HeadlessHost delays(Parsed("wait 1000\nmove 7 7\n"), false);
+  EXPECT_EQ(RunDosProgram(delays,
+                          [] {
+                            Delay(250);
+                            Delay(640);
+                            ReadUntilMoved();
+                          }),
+            0);
+  EXPECT_EQ(QueriesUntilMoved, 1000 - 250 - 640);
+  EXPECT_EQ(delays.VirtualTime(), 1000);
+}
+
+TEST(HeadlessClock, TheDateRollsOverAtMidnightMonthEndsAndLeapDays) {
+  const struct Case {
+    const char* name;
+    HostDateTime start;
+    int64_t after_ms;
+    HostDateTime expected;
+  } cases[] = {
+      {"same day", {2024, 6, 15, 10, 20, 30, 0}, 1234, {2024, 6, 15, 10, 20, 31, 23}},
+      {"midnight", {2024, 6, 15, 23, 59, 59, 0}, 1000, {2024, 6, 16, 0, 0, 0, 0}},
+      {"new year", {2023, 12, 31, 23, 59, 59, 0}, 1500, {2024, 1, 1, 0, 0, 0, 50}},
+      {"31-day month", {2024, 1, 31, 23, 59, 59, 0}, 1000, {2024, 2, 1, 0, 0, 0, 0}},
+      {"30-day month", {2024, 4, 30, 23, 59, 59, 0}, 1000, {2024, 5, 1, 0, 0, 0, 0}},
+      {"leap year: 28 February to 29", {2024, 2, 28, 23, 59, 59, 0}, 1000, {2024, 2, 29, 0, 0, 0, 0}},
+      {"leap day to March", {2024, 2, 29, 23, 59, 59, 0}, 1000, {2024, 3, 1, 0, 0, 0, 0}},
+      {"common year: 28 February to March", {2023, 2, 28, 23, 59, 59, 0}, 1000, {2023, 3, 1, 0, 0, 0, 0}},
+      {"every 400 years a leap year", {2000, 2, 28, 23, 59, 59, 0}, 1000, {2000, 2, 29, 0, 0, 0, 0}},
+      {"a century is not", {2100, 2, 28, 23, 59, 59, 0}, 1000, {2100, 3, 1, 0, 0, 0, 0}},
+      {"a whole leap year", {2024, 1, 1, 12, 0, 0, 0}, 366LL * 86400 * 1000, {2025, 1, 1, 12, 0, 0, 0}},
+      {"across several days",
+       {2024, 2, 27, 8, 0, 0, 0},
+       3LL * 86400 * 1000 + 60000,
+       {2024, 3, 1, 8, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Replay replay;
+    replay.clockStart = c.start;
+    HeadlessHost host(std::move(replay), false);
+    for (int64_t left = c.after_ms; left > 0;) {
+      const int step = static_cast<int>(std::min<int64_t>(left, 1 << 30));
+      host.Delay(step);
+      left -= step;
+    }
+    const HostDateTime now = host.Now();
+    const HostDateTime& e = c.expected;
+    EXPECT_EQ((std::array{now.year, now.month, now.day, now.hour, now.minute, now.second, now.hundredths}),
+              (std::array{e.year, e.month, e.day, e.hour, e.minute, e.second, e.hundredths}))
+        << c.name;
+  }
+}
+
+TEST(HeadlessTiming, AShotInsideTheFlashShowsThePressedButton) {
   // The click is applied at a query; the shot 20 ms later falls inside the 50 ms press
   // animation and must show the pressed button (its top row black).
   const GameRun run = RunReplay("wait 200\nshot before.png\nclick 50 100\nwait 20\nshot pressed.png\n");

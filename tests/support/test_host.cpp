@@ -25,7 +25,7 @@ GameRun RunReplay(const std::string& replayText, const std::string& refuseDispla
   run.shots = host.Shots();
   run.out = out.str();
   run.err = err.str();
-  run.closeGraphicsRuns = CloseGraphicsRuns;
+  run.closeGraphCalls = CloseGraphCalls();
   run.endTime_ms = host.VirtualTime();
   return run;
 }

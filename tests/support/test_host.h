@@ -16,6 +16,7 @@
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/program.h"
 #include "shell/main_program.h"
 
 // Counts queries and delays on a virtual clock; never ends the program.
@@ -77,12 +78,21 @@ class PlatformTest : public ::testing::Test {
   std::ostringstream out, err;
 };
 
+// Game units: every game global and the platform back to start-up, then as PlatformTest.
+class GameTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    ResetGameState();
+    PlatformTest::SetUp();
+  }
+};
+
 struct GameRun {
   int exitCode = -1;
   std::vector<Shot> shots;
   std::string out;
   std::string err;
-  int closeGraphicsRuns = 0;
+  int closeGraphCalls = 0;  // CloseGraph calls the game made
   int64_t endTime_ms = 0;
 
   // The shot with this file name; fails the test when there is none.
