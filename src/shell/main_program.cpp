@@ -4,10 +4,14 @@
 #include "files/selector.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
+#include "picture/patterns.h"
+#include "picture/pcx_reader.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/program.h"
+#include "puzzle/build.h"
 #include "puzzle/numbers.h"
+#include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
 #include "puzzle/thumbnail.h"
@@ -80,8 +84,12 @@ void GetMenuChoice() {
 
 void RunMenuCommand(int16_t choice) {
   switch (choice) {
+    case 1: LoadPattern(); break;
+    case 2: BuildPuzzle(); break;
+    case 3: PlayPuzzle(); break;
     case 4: LoadGame(); break;
     case 5: SaveGame(); break;
+    case 6: ViewThumbnail(); break;
     case 7: ToggleNumbers(); break;
     case 9: CloseGraphics(); Halt(0);
     default: break;
@@ -142,6 +150,7 @@ void ResetGameState() {
   ResetFileList();
   ResetSelector();
   ResetGamePalette();
+  ResetPcxReader();
 }
 
 int RunGame(Host& host) {
