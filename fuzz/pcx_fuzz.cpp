@@ -42,10 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require((codeBits & 0xC0) == 0, "every colour-map entry is an EGA code");
   Require(PcxFile.handle == nullptr, "the picture file is closed");
   Require(ActivePageNumber() == 0 && VisualPageNumber() == 0, "page 0 stays active and shown");
+  // Eight pixels at a time: any bit above the four of a colour number shows in the sum of bits.
   const Page& page0 = ActivePageData();
-  uint8_t pixelBits = 0;
-  for (uint8_t p : page0) pixelBits |= p;
-  Require((pixelBits & 0xF0) == 0, "every pixel of page 0 is a colour number");
+  uint64_t pixelBits = 0;
+  for (size_t i = 0; i < page0.size(); i += sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, page0.data() + i, sizeof word);
+    pixelBits |= word;
+  }
+  Require((pixelBits & 0xF0F0F0F0F0F0F0F0) == 0, "every pixel of page 0 is a colour number");
   SetActivePage(1);
   Require(std::memcmp(ActivePageData().data(), setting.page1.data(), setting.page1.size()) == 0,
           "page 1 is untouched");

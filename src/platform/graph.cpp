@@ -1,7 +1,10 @@
 #include "platform/graph.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/glyphs.h"
@@ -207,21 +210,35 @@ void FloodFill(int x, int y, int border) {
   border &= 0x0F;
   if (sx < left || sx > right || sy < top || sy > bottom || page[sy * ScreenWidth + sx] == border) return;
   const uint8_t fill = Device.fillPattern == EmptyFill ? 0 : static_cast<uint8_t>(Device.fillColor);
-  std::vector<bool> seen(static_cast<size_t>(ScreenWidth) * ScreenHeight, false);
-  std::vector<int> stack{sy * ScreenWidth + sx};
-  seen[stack.back()] = true;
+  // Span by span: each popped point grows into the whole run of its row that the border leaves
+  // open, and every open run touching it in the rows above and below is pushed once.
+  // A pixel is seen when its mark holds this fill's number, so no fill has to clear the marks.
+  static std::vector<uint32_t> marks(static_cast<size_t>(ScreenWidth) * ScreenHeight, 0);
+  static uint32_t fillNumber = 0;
+  if (++fillNumber == 0) {
+    std::fill(marks.begin(), marks.end(), 0);
+    fillNumber = 1;
+  }
+  const auto open = [&](int px, int py) {
+    const int q = py * ScreenWidth + px;
+    return marks[q] != fillNumber && page[q] != border;
+  };
+  std::vector<std::pair<int, int>> stack{{sx, sy}};
   while (!stack.empty()) {
-    const int p = stack.back();
+    const auto [px, py] = stack.back();
     stack.pop_back();
-    page[p] = fill;
-    const int px = p % ScreenWidth, py = p / ScreenWidth;
-    const int next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-    for (const auto& n : next) {
-      if (n[0] < left || n[0] > right || n[1] < top || n[1] > bottom) continue;
-      const int q = n[1] * ScreenWidth + n[0];
-      if (seen[q] || page[q] == border) continue;
-      seen[q] = true;
-      stack.push_back(q);
+    if (!open(px, py)) continue;
+    int x1 = px, x2 = px;
+    while (x1 > left && open(x1 - 1, py)) --x1;
+    while (x2 < right && open(x2 + 1, py)) ++x2;
+    for (int i = x1; i <= x2; ++i) {
+      marks[py * ScreenWidth + i] = fillNumber;
+      page[py * ScreenWidth + i] = fill;
+    }
+    for (const int ny : {py - 1, py + 1}) {
+      if (ny < top || ny > bottom) continue;
+      for (int i = x1; i <= x2; ++i)
+        if (open(i, ny) && (i == x1 || !open(i - 1, ny))) stack.emplace_back(i, ny);
     }
   }
   ActiveChanged();
@@ -327,19 +344,28 @@ void PortOut(uint16_t port, uint8_t value) {
   }
 }
 
+// Each bit of a byte spread to one of eight bytes in memory order, leftmost bit first: FFh
+// where the bit is set, so that a store works on all eight pixels at once.
+constexpr std::array<uint64_t, 256> SpreadBits = [] {
+  std::array<uint64_t, 256> table{};
+  for (int v = 0; v < 256; ++v)
+    for (int i = 0; i < 8; ++i)
+      if (v & (0x80 >> i)) table[v] |= uint64_t{0xFF} << (8 * i);
+  return table;
+}();
+static_assert(std::endian::native == std::endian::little, "pixel words are read in little-endian order");
+
 // A store into page 0's planes: in each plane of the map mask, the bit-mask bits of the
 // eight pixels take the stored byte's bits; all other bits stay.
 void StoreDisplayByte(uint32_t offset, uint8_t value) {
   constexpr uint32_t PageBytes = ScreenWidth / 8 * ScreenHeight;
   if (offset >= PageBytes) return;
   uint8_t* pixels = &Device.pages[0][offset * 8];
-  const uint8_t planes = Device.mapMask;
-  for (int i = 0; i < 8; ++i) {
-    const uint8_t bit = static_cast<uint8_t>(0x80 >> i);
-    if (!(Device.bitMask & bit)) continue;
-    // The pixel's bits of the masked planes all become the stored bit.
-    pixels[i] = static_cast<uint8_t>((pixels[i] & ~planes) | ((value & bit) ? planes : 0));
-  }
+  const uint64_t changing = SpreadBits[Device.bitMask] & (Device.mapMask * uint64_t{0x0101010101010101});
+  uint64_t word = 0;
+  std::memcpy(&word, pixels, sizeof word);
+  word = (word & ~changing) | (SpreadBits[value] & changing);
+  std::memcpy(pixels, &word, sizeof word);
   if (Device.visual == 0) ++Device.version;
 }
 
