@@ -52,7 +52,8 @@ for entry in $targets; do
   t=${entry%%:*}
   n=$jobs
   [ "$entry" = "$t" ] || n=${entry#*:}
-  campaigns+=("$t") || { echo "fuzz: no campaign named $t"; exit 2; }
+  [ -n "${program[$t]:-}" ] || { echo "fuzz: no campaign named $t"; exit 2; }
+  campaigns+=("$t")
   mkdir -p "$build/corpus/${corpus[$t]}" "$build/findings/$t" "$build/logs"
   (cd "$build/findings/$t" && exec "$build/${program[$t]}" -fork="$n" -max_total_time="$seconds" \
     -max_len="${max_len[$t]}" -timeout=5 -rss_limit_mb=2048 -ignore_crashes=1 -print_final_stats=1 \
