@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/dos.h"
 #include "platform/dos_files.h"
 
 FileListTable FileList;
 int16_t FileCount = 0;
+bool FolderUnreadable = false;
 
 bool FileExists(const std::string& name) { return !name.empty() && FileOpensForReadWrite(name); }
 
@@ -38,29 +40,37 @@ bool EntryGreater(const std::string& a, const std::string& b) {
 namespace {
 
 // With the table full, a further name takes the place of the greatest one when it sorts
-// before it, so that the first names in list order are kept.
-void KeepIfEarlier(const std::string& name) {
+// before it, so that the first names in list order are kept. parts holds the name part of
+// each entry, so that no entry is split again for every further name.
+void KeepIfEarlier(const std::string& name, std::array<std::string, FileListNames + 1>& parts) {
   int16_t greatest = 1;
   for (int16_t i = 2; i <= FileListNames; ++i)
-    if (EntryGreater(ListedName(FileList[i]), ListedName(FileList[greatest]))) greatest = i;
-  if (EntryGreater(ListedName(FileList[greatest]), ListedName(name))) FileList[greatest] = name;
+    if (EntryGreater(parts[i], parts[greatest])) greatest = i;
+  std::string part = ListedName(name);
+  if (EntryGreater(parts[greatest], part)) {
+    FileList[greatest] = name;
+    parts[greatest] = std::move(part);
+  }
 }
 
 }  // namespace
 
 void ScanDirectory(const std::string& mask) {
   for (std::string& entry : FileList.entries) entry = BlankEntry;
+  std::array<std::string, FileListNames + 1> parts;
   int16_t n = 0;
   SearchRec rec;
   FindFirst(mask, AnyFileAttribute, rec);
   while (DosError == 0) {
     if (n < FileListNames) {
       FileList[++n] = rec.name;
+      parts[n] = ListedName(rec.name);
     } else {
-      KeepIfEarlier(rec.name);
+      KeepIfEarlier(rec.name, parts);
     }
     FindNext(rec);
   }
+  FolderUnreadable = DosError == AccessDeniedError;
   FileList[n + 1] = BlankEntry;
   for (int16_t i = 1; i <= n + 1; ++i) FileList[i] = ListedName(FileList[i]);
   // A plain exchange sort over the names and the blank entry behind them.
@@ -73,4 +83,5 @@ void ScanDirectory(const std::string& mask) {
 void ResetFileList() {
   for (std::string& entry : FileList.entries) entry.clear();
   FileCount = 0;
+  FolderUnreadable = false;
 }

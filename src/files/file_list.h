@@ -22,6 +22,8 @@ inline const std::string BlankEntry(1, static_cast<char>(255));
 
 extern FileListTable FileList;
 extern int16_t FileCount;
+// Set by the last scan when the folder is there but could not be read, so the list is empty.
+extern bool FolderUnreadable;
 
 // True when the named file opens for reading and writing; a read-only file counts as absent.
 bool FileExists(const std::string& name);

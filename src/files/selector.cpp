@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "shell/message.h"
 
 int16_t TopIndex = 0;
 int16_t SelectedIndex = 0;
@@ -180,6 +181,8 @@ void SelectFile(int16_t col, int16_t row, const std::string& mask, std::string& 
     ScanDirectory(mask);
     DrawFileList(col, row, TopIndex);
     ShowMouse();
+    // The list stays empty; a name can still be typed, or the dialog cancelled.
+    if (FolderUnreadable) ShowMessage("ERROR:", "Cannot read folder.", 15);
     while (!done) {
       WaitForPress();
       done = HandleClick(col, row, x, y, result);

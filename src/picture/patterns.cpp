@@ -30,6 +30,8 @@ void LoadPattern() {
     for (int i = 1; i <= 11; ++i) GamePalette.colors[i] = static_cast<uint8_t>(palette[i]);
     ApplyGamePalette();
   } else {
+    // A picture whose reading failed part way may have drawn some rows: a failed load shows none.
+    ClearWorkAreas();
     ShowMessage("ERROR:", status, 15);
   }
   ShowMouse();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -35,6 +36,13 @@ struct FileServiceState {
   int dosError = 0;      // the outcome of the last directory search
 };
 FileServiceState Files;
+
+// What a test armed; it outlives the resets of a whole-program run and ends when disarmed.
+struct FaultPoints {
+  FileFault fault;
+  std::function<void(const std::string&)> beforeOpen;
+};
+FaultPoints Faults;
 
 // Records a failure: with checking on it stops the program, else it waits for IOResult.
 void Fail(int error, const char* what, const std::string& name) {
@@ -81,6 +89,12 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+// Whether the armed fault is of this kind and meant for the named file.
+bool FaultFor(FileFaultKind kind, const std::string& name) {
+  return Faults.fault.kind == kind &&
+         (Faults.fault.name.empty() || EqualsIgnoringCase(Faults.fault.name, name));
+}
+
 // Characters DOS accepts in a name or extension besides letters and digits.
 bool Is83Character(char c) {
   static const std::string Punctuation = "!#$%&'()-@^_`{}~";
@@ -106,6 +120,7 @@ std::string AliasPart(const std::string& part, size_t maxLength) {
 std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames) {
   std::vector<std::string> dosNames(hostNames.size());
   std::set<std::string> taken;
+  std::map<std::string, unsigned> nextNumber;
   for (size_t i = 0; i < hostNames.size(); ++i) {
     if (!IsValid83Name(hostNames[i])) continue;
     std::string upper = AsciiUpper(hostNames[i]);
@@ -119,11 +134,14 @@ std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames) {
     std::string base = AliasPart(hasExtension ? host.substr(0, lastDot) : host, 6);
     if (base.empty()) base = "_";
     const std::string ext = hasExtension ? AliasPart(host.substr(lastDot + 1), 3) : "";
-    for (unsigned n = 1;; ++n) {
+    // Aliases of one base and extension are numbered upwards, so each search starts past the last.
+    unsigned& start = nextNumber[base + "." + ext];
+    for (unsigned n = start + 1;; ++n) {
       const std::string suffix = "~" + std::to_string(n);
       std::string candidate = base.substr(0, std::min(base.size(), 8 - suffix.size())) + suffix;
       if (!ext.empty()) candidate += "." + ext;
       if (taken.insert(candidate).second) {
+        start = n;
         dosNames[i] = std::move(candidate);
         break;
       }
@@ -143,6 +161,7 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 
 // The entries of a host directory except "." and "..", sorted by host name byte by byte.
 std::optional<std::vector<std::string>> ListHostNames(const std::string& dir) {
+  if (FaultFor(FileFaultKind::ListDirectory, "")) return std::nullopt;
   DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
   if (stream == nullptr) return std::nullopt;
   std::vector<std::string> names;
@@ -255,6 +274,14 @@ void CloseSilently(TextFile& f) {
   if (f.handle != nullptr) std::fclose(f.handle);
   f.handle = nullptr;
   f.forWriting = false;
+  f.bytesMoved = 0;
+}
+
+// An armed read fault whose bytes have been read: the read fails with a disk read error.
+bool ReadFaultDue(TextFile& f) {
+  if (!FaultFor(FileFaultKind::Read, f.name) || f.bytesMoved < Faults.fault.afterBytes) return false;
+  Fail(DiskReadError, "read", f.name);
+  return true;
 }
 
 // Whether an operation in the given direction may go ahead on f; records the error if not.
@@ -313,7 +340,14 @@ std::optional<int32_t> ParseInteger(const std::string& token) {
 
 void WriteBytes(TextFile& f, const char* bytes, size_t count) {
   if (!OpenFor(f, true, "write")) return;
-  if (count > 0 && std::fwrite(bytes, 1, count, f.handle) != count) Fail(DiskWriteError, "write", f.name);
+  // An armed write fault lets the bytes up to its limit through, as a disk that fills up does.
+  size_t allowed = count;
+  if (FaultFor(FileFaultKind::Write, f.name))
+    allowed = static_cast<size_t>(
+        std::min<uint64_t>(count, Faults.fault.afterBytes - std::min(Faults.fault.afterBytes, f.bytesMoved)));
+  const size_t written = allowed > 0 ? std::fwrite(bytes, 1, allowed, f.handle) : 0;
+  f.bytesMoved += written;
+  if (written != count) Fail(DiskWriteError, "write", f.name);
 }
 
 // ---- Directory search helpers ----------------------------------------------------------
@@ -368,6 +402,7 @@ void Assign(TextFile& f, const std::string& name) {
 void Reset(TextFile& f) {
   if (!MayProceed("reset", f.name)) return;
   CloseSilently(f);
+  if (Faults.beforeOpen) Faults.beforeOpen(f.name);
   const HostFile file = LocateFile(f.name);
   if (file.error != 0 || file.isDirectory) {
     Fail(file.error != 0 ? file.error : AccessDeniedError, "reset", f.name);
@@ -410,13 +445,17 @@ void Close(TextFile& f) {
   const bool closed = std::fclose(f.handle) == 0;
   f.handle = nullptr;
   f.forWriting = false;
+  f.bytesMoved = 0;
   if (!flushed || !closed) Fail(DiskWriteError, "close", f.name);
 }
 
 uint8_t ReadChar(TextFile& f) {
-  if (!OpenFor(f, false, "read")) return EndOfFileByte;
-  const int c = std::fgetc(f.handle);
-  if (c != EOF) return static_cast<uint8_t>(c);
+  if (!OpenFor(f, false, "read") || ReadFaultDue(f)) return EndOfFileByte;
+  const int c = getc_unlocked(f.handle);
+  if (c != EOF) {
+    ++f.bytesMoved;
+    return static_cast<uint8_t>(c);
+  }
   CheckReadError(f);
   return EndOfFileByte;
 }
@@ -427,7 +466,7 @@ bool AtPhysicalEnd(TextFile& f) {
 }
 
 int32_t ReadInteger(TextFile& f) {
-  if (!OpenFor(f, false, "read")) return 0;
+  if (!OpenFor(f, false, "read") || ReadFaultDue(f)) return 0;
   int c = std::fgetc(f.handle);
   while (c != EOF && c <= ' ') c = std::fgetc(f.handle);
   if (c == EOF) {
@@ -453,7 +492,7 @@ int32_t ReadInteger(TextFile& f) {
 
 std::string ReadString(TextFile& f) {
   std::string s;
-  if (!OpenFor(f, false, "read")) return s;
+  if (!OpenFor(f, false, "read") || ReadFaultDue(f)) return s;
   while (s.size() < MaxStringLength) {
     const int c = std::fgetc(f.handle);
     if (c == EOF) break;
@@ -468,7 +507,7 @@ std::string ReadString(TextFile& f) {
 }
 
 void ReadLine(TextFile& f) {
-  if (!OpenFor(f, false, "read")) return;
+  if (!OpenFor(f, false, "read") || ReadFaultDue(f)) return;
   for (int c = std::fgetc(f.handle); c != EOF; c = std::fgetc(f.handle)) {
     if (c != CarriageReturn) continue;
     if (PeekByte(f.handle) == LineFeed) std::fgetc(f.handle);
@@ -478,7 +517,7 @@ void ReadLine(TextFile& f) {
 }
 
 bool Eof(TextFile& f) {
-  if (!OpenFor(f, false, "eof")) return true;
+  if (!OpenFor(f, false, "eof") || ReadFaultDue(f)) return true;
   const bool atEnd = PeekByte(f.handle) == EOF;
   CheckReadError(f);
   return atEnd;
@@ -577,6 +616,9 @@ void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec) {
   rec.attrMask = attrMask;
   rec.next = 0;
   rec.directory.clear();
+  rec.hostNames.clear();
+  rec.dosNames.clear();
+  rec.listed = false;
   const DosPath parsed = ParseDosPath(dirPart);
   std::vector<std::string> parts = parsed.directories;
   if (!parsed.leaf.empty()) parts.push_back(parsed.leaf);
@@ -587,18 +629,30 @@ void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec) {
     return;
   }
   rec.directory = *dir;
+  // The folder is listed once, so that a search through many entries stays linear.
+  auto names = ListHostNames(rec.directory);
+  if (!names) {
+    // A folder that is there but cannot be read is denied, as a network drive denies it.
+    DosError =
+        IsHostDirectory(rec.directory.empty() ? "." : rec.directory) ? AccessDeniedError : PathNotFoundError;
+    return;
+  }
+  rec.dosNames = DosNamesOf(*names);
+  rec.hostNames = std::move(*names);
+  rec.listed = true;
   FindNext(rec);
 }
 
-// Lists the directory afresh and delivers the next entry, from rec.next on in sorted order,
-// that passes the mask and the attribute filter.
+// Delivers the next entry of FindFirst's listing, from rec.next on in sorted order, that still
+// exists and passes the mask and the attribute filter.
 void FindNext(SearchRec& rec) {
-  const auto names = ListHostNames(rec.directory);
-  if (!names) {
-    DosError = PathNotFoundError;
+  if (!rec.listed) {
+    // A search that never started: no folder, or one that could not be read.
+    DosError = NoMoreFilesError;
     return;
   }
-  const std::vector<std::string> dosNames = DosNamesOf(*names);
+  const std::vector<std::string>* names = &rec.hostNames;
+  const std::vector<std::string>& dosNames = rec.dosNames;
   for (size_t i = rec.next; i < names->size(); ++i) {
     if (!MaskMatches(rec.mask, dosNames[i])) continue;
     const std::string& hostName = (*names)[i];
@@ -649,6 +703,12 @@ bool IsValid83Name(const std::string& hostName) {
   if (dot != std::string::npos && (ext.empty() || ext.size() > 3)) return false;
   return std::all_of(name.begin(), name.end(), Is83Character) &&
          std::all_of(ext.begin(), ext.end(), Is83Character);
+}
+
+void ArmFileFault(const FileFault& fault) { Faults.fault = fault; }
+void DisarmFileFault() { Faults.fault = FileFault{}; }
+void SetBeforeOpenHook(std::function<void(const std::string& name)> hook) {
+  Faults.beforeOpen = std::move(hook);
 }
 
 void ResetDosFiles() { Files = FileServiceState{}; }

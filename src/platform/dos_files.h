@@ -8,7 +8,9 @@
 // Files the program creates get the upper-case spelling of the name it gave.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 // ---- I/O checking ----------------------------------------------------------------------
 
@@ -33,6 +35,7 @@ struct TextFile {
   std::string name;             // DOS name given to Assign
   std::FILE* handle = nullptr;  // open host file, or null
   bool forWriting = false;
+  uint64_t bytesMoved = 0;  // bytes read or written since the file was opened
   TextFile() = default;
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -93,15 +96,18 @@ struct SearchRec {
   uint8_t attr = 0;
   uint32_t size = 0;
   std::string name;  // NAME.EXT, at most 12 characters, upper case
-  // Search state: the matching entries not yet delivered.
+  // Search state: the folder as FindFirst listed it, and where the next entry is looked for.
   std::string directory;
   std::string mask;
   uint8_t attrMask = 0;
   size_t next = 0;
+  std::vector<std::string> hostNames;
+  std::vector<std::string> dosNames;
+  bool listed = false;
 };
 
 // DOS error code of the last FindFirst/FindNext: 0 when an entry was delivered, 18 when no
-// further entry exists, 3 when the directory does not exist.
+// further entry exists, 3 when the directory does not exist, 5 when it cannot be read.
 extern int& DosError;
 void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec);
 void FindNext(SearchRec& rec);
@@ -115,5 +121,37 @@ void FSplit(const std::string& path, std::string& dir, std::string& name, std::s
 bool MaskMatches(const std::string& mask, const std::string& name83);
 // True when the host name is already a valid 8.3 name (before upper-casing).
 bool IsValid83Name(const std::string& hostName);
+
+// ---- Fault points --------------------------------------------------------------------
+
+// What a test can make the host's file system do, as a full disk, a failing disk or a folder
+// without read permission would (root ignores permissions, so these stand in for them).
+enum class FileFaultKind {
+  None,
+  Write,          // a write is cut short after afterBytes bytes of the file: error 101
+  Read,           // a read fails once afterBytes bytes of the file have been read: error 100
+  ListDirectory,  // listing the folder fails, as for a folder that cannot be read
+};
+struct FileFault {
+  FileFaultKind kind = FileFaultKind::None;
+  std::string name;  // the DOS name of the file, any case; empty for every file
+  uint64_t afterBytes = 0;
+};
+// One fault at a time. It stays armed through the resets of a whole-program run until it is
+// disarmed, so a test arms it before the run and disarms it after.
+void ArmFileFault(const FileFault& fault);
+void DisarmFileFault();
+// Called with the DOS name each time a file is opened for reading, just before the open, so
+// that a test can make the file vanish or shrink after the program has looked at it. Stays
+// until replaced; nullptr removes it.
+void SetBeforeOpenHook(std::function<void(const std::string& name)> hook);
+// Arms a fault for as long as it lives.
+class ScopedFileFault {
+ public:
+  explicit ScopedFileFault(const FileFault& fault) { ArmFileFault(fault); }
+  ~ScopedFileFault() { DisarmFileFault(); }
+  ScopedFileFault(const ScopedFileFault&) = delete;
+  ScopedFileFault& operator=(const ScopedFileFault&) = delete;
+};
 
 void ResetDosFiles();

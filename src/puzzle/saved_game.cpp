@@ -76,16 +76,28 @@ bool WriteSavedGame(const BoardKind& kind) {
   return false;
 }
 
-// The bytes of the saved game, at most one more than the longest valid file holds.
-std::vector<uint8_t> ReadSavedGameFile() {
+// What reading the saved game gave: its bytes (at most one more than the longest valid file
+// holds), or that it could not be opened (it went after FileExists saw it) or not be read.
+struct SavedGameBytes {
+  enum class Outcome { Read, Gone, Unreadable } outcome = Outcome::Read;
   std::vector<uint8_t> bytes;
-  bytes.reserve(LongestFile + 1);
+};
+
+SavedGameBytes ReadSavedGameFile() {
+  SavedGameBytes file;
+  IoCheckingOff checkingOff;
   TextFile f;
   Assign(f, SavedGameFile);
   Reset(f);
-  while (bytes.size() <= LongestFile && !Eof(f)) bytes.push_back(ReadChar(f));
+  if (IOResult() != 0) {
+    file.outcome = SavedGameBytes::Outcome::Gone;
+    return file;
+  }
+  file.bytes.reserve(LongestFile + 1);
+  while (file.bytes.size() <= LongestFile && !Eof(f)) file.bytes.push_back(ReadChar(f));
   Close(f);
-  return bytes;
+  if (IOResult() != 0) file.outcome = SavedGameBytes::Outcome::Unreadable;
+  return file;
 }
 
 // Reads the file exactly as SAVE lays it out; nothing when any part is missing or wrong.
@@ -173,8 +185,15 @@ void LoadGame() {
     return;
   }
   HideMouse();
-  const std::optional<SavedGame> game = ParseSavedGame(ReadSavedGameFile());
+  const SavedGameBytes file = ReadSavedGameFile();
+  std::optional<SavedGame> game;
+  if (file.outcome == SavedGameBytes::Outcome::Read) game = ParseSavedGame(file.bytes);
   if (game) InstallSavedGame(*game);
   ShowMouse();
-  if (!game) ShowMessage("ERROR:", "Saved game damaged.", 15);
+  if (file.outcome == SavedGameBytes::Outcome::Gone)
+    ShowMessage("NOTICE:", "No game found to load.", 15);
+  else if (file.outcome == SavedGameBytes::Outcome::Unreadable)
+    ShowMessage("ERROR:", "Cannot read saved game.", 15);
+  else if (!game)
+    ShowMessage("ERROR:", "Saved game damaged.", 15);
 }

@@ -167,6 +167,43 @@ TEST(SelectFile, TheOptionFilesOfferThePieceCounts) {
   EXPECT_EQ(run.result, "25PIECE");
 }
 
+TEST(SelectFile, AFolderThatCannotBeReadSaysSoAndATypedNameStillWorks) {
+  ScratchDirectory dir;
+  MakeFiles({"A.PCX", "B.PCX"});
+  const ScopedFileFault unreadable({FileFaultKind::ListDirectory, "", 0});
+  const SelectorRun run = RunSelector("*.PCX", "shot popup.png\nwait 2500\nshot list.png\n" +
+                                                   PressAt(NameBoxX, NameBoxY) + Keys("b\r") + Enter);
+  const Page& popup = run.ShotNamed("popup.png");
+  EXPECT_EQ(CellText(popup, 30, 12, 6), "ERROR:");
+  EXPECT_EQ(CellText(popup, 30, 13, 19), "Cannot read folder.");
+  EXPECT_EQ(run.fileCount, 0);
+  EXPECT_EQ(ListShown(run.ShotNamed("list.png")), ListOf({}, 1)) << "the popup is gone, the list empty";
+  EXPECT_TRUE(run.returned);
+  EXPECT_EQ(run.result, "B");
+}
+
+TEST(SelectFile, FiveHundredPicturesListTheFirstNinetyEight) {
+  ScratchDirectory dir;
+  // P001.PCX to P500.PCX, listed in that order; the table holds the first 98.
+  std::vector<std::string> names, kept;
+  for (int i = 1; i <= 500; ++i) {
+    const std::string digits = std::to_string(i);
+    names.push_back("P" + std::string(3 - digits.size(), '0') + digits + ".PCX");
+    if (i <= 98) kept.push_back(names.back().substr(0, 4));
+  }
+  MakeFiles(names);
+  // Hold UP until the last page, then pick its last row: entry 98.
+  const std::string holdUp = "move " + std::to_string(DialogX + UpX) + " " + std::to_string(DialogY + UpY) +
+                             "\ndown\nwait 400\nup\nwait 80\n";
+  const SelectorRun run =
+      RunSelector("*.PCX", "shot first.png\n" + holdUp + "shot last.png\n" + PressAt(ListX, RowY(9)) + Enter);
+  EXPECT_EQ(run.fileCount, 98);
+  EXPECT_EQ(ListShown(run.ShotNamed("first.png")), ListOf(kept, 1));
+  EXPECT_EQ(ListShown(run.ShotNamed("last.png")), ListOf(kept, 89));
+  EXPECT_EQ(run.result, kept.back());
+  EXPECT_EQ(FileList[99], BlankEntry);
+}
+
 // ---- Scrolling -------------------------------------------------------------------------
 
 TEST(SelectFile, EachPressOnUpOrDownScrollsOnceAndStaysWithinTheList) {

@@ -287,4 +287,80 @@ TEST(Patterns, EveryListedNameOpensWhateverItsLetterCase) {
   EXPECT_EQ(shown, expected);
 }
 
+// A picture of 100 x 75 pixels in 16 colours from the test data.
+std::string SmallPicture() {
+  return ReadHostFile(fs::path(TESSELIMBRA_SOURCE_DIR) / "tests/data/pcx/gen_im_100x75_16colour.pcx");
+}
+
+TEST(Patterns, HostNamesNoDosNameCouldHoldAreListedAndLoad) {
+  ScratchDirectory dir;
+  const std::string picture = SmallPicture();
+  const std::vector<std::string> names = {"two  spaces.pcx", "several.points.in.it.pcx",
+                                          "caf\xC3\xA9 \xE2\x98\x95.pcx", std::string(196, 'x') + ".pcx"};
+  for (const std::string& name : names) WriteHostFile(name, picture);
+  std::string replay = AfterStartUp + ClickPatterns + "shot list.png\n" + Cancel;
+  for (size_t k = 0; k < names.size(); ++k)
+    replay += ClickPatterns + ListRow(static_cast<int>(k)) + Enter + "wait 100\nshot " + std::to_string(k) +
+              ".png\n";
+  const GameRun run = RunReplay(replay);
+  // Four distinct names of at most eight DOS characters, each the start of an alias.
+  std::set<std::string> listed;
+  for (int k = 0; k < 10; ++k) {
+    std::string row = CellText(run.ShotNamed("list.png").pixels, 33, 10 + k, 8);
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (row.empty()) continue;
+    EXPECT_NE(row.find('~'), std::string::npos) << row;
+    for (char c : row) EXPECT_TRUE(c > ' ' && c < 127 && c != '.') << row;
+    listed.insert(row);
+  }
+  EXPECT_EQ(listed.size(), names.size());
+  for (size_t k = 0; k < names.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Page& page = run.ShotNamed(std::to_string(k) + ".png").pixels;
+    EXPECT_FALSE(ShowsText(page, 30, 12, "ERROR:"));
+    int lit = 0;
+    for (int y = 40; y < 40 + 75; ++y)
+      for (int x = 128; x < 128 + 96; ++x) lit += Pixel(page, x, y) != 0;
+    EXPECT_GT(lit, 96 * 75 / 2) << "the picture is drawn";
+  }
+}
+
+TEST(Patterns, APictureThatCannotBeReadEndsInAnErrorOnABlackArea) {
+  ScratchDirectory dir;
+  const std::string coffee = ReadHostFile(Pictures / "COFFEE.PCX");
+  WriteHostFile("COFFEE.PCX", coffee);
+  WriteHostFile("SMALL.PCX", SmallPicture());
+  fs::create_directory("FOLDER.PCX");
+  // The list: COFFEE, FOLDER, SMALL. COFFEE fails after its header and 5000 bytes of image.
+  const ScopedFileFault failing({FileFaultKind::Read, "COFFEE.PCX", 128 + 5000});
+  const GameRun run = RunReplay(
+      AfterStartUp + ClickPatterns + ListRow(2) + Enter + "wait 100\nshot small.png\n" + ClickPatterns +
+      ListRow(0) + Enter + "wait 1000\nshot coffee.png\nwait 2000\n" + "shot after-coffee.png\n" +
+      ClickPatterns + ListRow(1) + Enter + "wait 1000\nshot folder.png\nwait 2000\nshot after-folder.png\n" +
+      ClickPatterns + ListRow(2) + Enter + "wait 100\nshot again.png\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const Shot& small = run.ShotNamed("small.png");
+  for (const char* name : {"coffee.png", "folder.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(ShowsText(run.ShotNamed(name).pixels, 30, 12, "ERROR:"));
+    EXPECT_TRUE(ShowsText(run.ShotNamed(name).pixels, 30, 13, "File not found."));
+  }
+  for (const char* name : {"after-coffee.png", "after-folder.png"}) {
+    SCOPED_TRACE(name);
+    const Shot& after = run.ShotNamed(name);
+    EXPECT_EQ(after.palette, small.palette) << "the colours of the earlier picture stay";
+    int lit = 0;
+    for (int y = 35; y <= 335; ++y)
+      for (int x = 125; x <= 625; ++x) lit += Pixel(after.pixels, x, y) != 0;
+    EXPECT_EQ(lit, 0) << "nothing of the unreadable picture stays in the picture area";
+  }
+  EXPECT_FALSE(Built25 || Built100);
+  // The game goes on: the good picture loads again as before.
+  int differing = 0;
+  for (int y = 35; y <= 335; ++y)
+    for (int x = 125; x <= 625; ++x)
+      differing += Pixel(run.ShotNamed("again.png").pixels, x, y) != Pixel(small.pixels, x, y);
+  EXPECT_EQ(differing, 0);
+}
+
 }  // namespace

@@ -923,3 +923,68 @@ TEST_F(DosFilesTest, SearchClampsSizesTo32Bits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DosFilesTest, ArmedFaultsFailAsAFullDiskAFailingDiskAndAnUnreadableFolderWould) {
+  IoCheckingOff unchecked;
+  {
+    // The disk fills up after 5 bytes of OUT.TXT: 5 bytes land, the write reports error 101.
+    const ScopedFileFault full({FileFaultKind::Write, "out.txt", 5});
+    TextFile f;
+    Assign(f, "OUT.TXT");
+    Rewrite(f);
+    WriteString(f, "abc");
+    EXPECT_EQ(IOResult(), 0);
+    WriteString(f, "defg");
+    EXPECT_EQ(IOResult(), DiskWriteError);
+    Close(f);
+    EXPECT_EQ(IOResult(), 0);
+    EXPECT_EQ(HostContents("OUT.TXT"), "abcde");
+    TextFile other;
+    Assign(other, "OTHER.TXT");
+    Rewrite(other);
+    WriteString(other, "not this one");
+    Close(other);
+    EXPECT_EQ(IOResult(), 0);
+  }
+  {
+    // Reading fails once 3 bytes have been read.
+    const ScopedFileFault failing({FileFaultKind::Read, "", 3});
+    TextFile f;
+    Assign(f, "out.txt");
+    Reset(f);
+    std::string read;
+    for (int i = 0; i < 3; ++i) read += static_cast<char>(ReadChar(f));
+    EXPECT_EQ(IOResult(), 0);
+    EXPECT_EQ(read, "abc");
+    EXPECT_EQ(ReadChar(f), 26);
+    EXPECT_EQ(IOResult(), DiskReadError);
+  }
+  {
+    // A folder that is there but cannot be listed: the search is denied, not "path not found".
+    const ScopedFileFault unreadable({FileFaultKind::ListDirectory, "", 0});
+    SearchRec rec;
+    FindFirst("*.*", AnyFileAttribute, rec);
+    EXPECT_EQ(DosError, AccessDeniedError);
+    FindFirst("nodir\\*.*", AnyFileAttribute, rec);
+    EXPECT_EQ(DosError, PathNotFoundError);
+  }
+  // The hook sees each open for reading before it happens and may take the file away.
+  std::vector<std::string> opened;
+  SetBeforeOpenHook([&](const std::string& name) {
+    opened.push_back(name);
+    fs::remove("OUT.TXT");
+  });
+  TextFile f;
+  Assign(f, "Out.Txt");
+  Reset(f);
+  SetBeforeOpenHook(nullptr);
+  EXPECT_EQ(IOResult(), FileNotFoundError);
+  EXPECT_EQ(opened, std::vector<std::string>{"Out.Txt"});
+  SearchRec rec;
+  FindFirst("*.*", AnyFileAttribute, rec);
+  EXPECT_EQ(rec.name, "OTHER.TXT") << "nothing stays armed";
+}
+
+}  // namespace

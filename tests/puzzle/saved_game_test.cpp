@@ -344,6 +344,98 @@ TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousGameAndTheGameGoesOn) {
   }
 }
 
+TEST_F(SavedGameTest, AFullOrFailingDiskDuringSaveKeepsThePreviousGame) {
+  // The new file is cut short at these points; SAVE must notice, keep the old file and say so.
+  struct Case {
+    const char* name;
+    uint64_t afterBytes;
+  } cases[] = {
+      {"the disk is full from the start", 0},
+      {"a write fails in the board", 40},
+      {"the disk fills up in the picture", 100000},
+      {"the last thumbnail byte is not written", 156002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPuzzleState();
+    for (const std::string& name : HostNames()) fs::remove_all(name);
+    SetUpGame(Kind25(), 7, 6, 61);
+    SaveGame();
+    const std::string previous = HostContents("LASTGAME.MOS");
+    ASSERT_EQ(previous.size(), 155776u);
+
+    SetUpGame(Kind100(), 37, 6, 62);
+    host.delays.clear();
+    host.visualAtDelay.clear();
+    const GameSnapshot before = GameSnapshot::Take();
+    ArmFileFault({FileFaultKind::Write, "LASTGAME.NEW", c.afterBytes});
+    SaveGame();
+    DisarmFileFault();
+    EXPECT_TRUE(PopupShown(0, "ERROR:", "Cannot save game."));
+    EXPECT_EQ(host.delays.size(), 1u);
+    EXPECT_EQ(GameSnapshot::Take().Differences(before), "");
+    EXPECT_TRUE(HostContents("LASTGAME.MOS") == previous);
+    EXPECT_EQ(HostNames(), std::vector<std::string>{"LASTGAME.MOS"}) << "the part written is gone";
+
+    // The game goes on: with room on the disk again the same game saves.
+    SaveGame();
+    EXPECT_EQ(host.delays.size(), 1u);
+    EXPECT_TRUE(HostContents("LASTGAME.MOS") == LaidOut(Kind100(), ActivePageData()));
+  }
+}
+
+TEST_F(SavedGameTest, ASavedGameThatGoesOrBreaksAfterTheCheckChangesNothing) {
+  SetUpGame(Kind25(), 7, 6, 71);
+  SaveGame();
+  const std::string saved = HostContents("LASTGAME.MOS");
+  struct Case {
+    const char* name;
+    std::function<void()> whenOpened;  // what happens to the file as LOAD opens it
+    FileFault fault;
+    const char* title;
+    const char* text;
+  } cases[] = {
+      {"it vanishes", [] { fs::remove("LASTGAME.MOS"); }, {}, "NOTICE:", "No game found to load."},
+      {"it shrinks", [] { fs::resize_file("LASTGAME.MOS", 5000); }, {}, "ERROR:", "Saved game damaged."},
+      {"it shrinks to nothing",
+       [] { fs::resize_file("LASTGAME.MOS", 0); },
+       {},
+       "ERROR:",
+       "Saved game damaged."},
+      {"the disk fails while it is read",
+       [] {},
+       {FileFaultKind::Read, "LASTGAME.MOS", 1000},
+       "ERROR:",
+       "Cannot read saved game."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFile("LASTGAME.MOS", saved);
+    SetUpGame(Kind100(), 13, 2, 72);
+    ShowNumbers(Kind100());
+    host.delays.clear();
+    host.visualAtDelay.clear();
+    const GameSnapshot before = GameSnapshot::Take();
+    SetBeforeOpenHook([&](const std::string& name) {
+      if (name == SavedGameFile) c.whenOpened();
+    });
+    ArmFileFault(c.fault);
+    LoadGame();
+    SetBeforeOpenHook(nullptr);
+    DisarmFileFault();
+    EXPECT_TRUE(PopupShown(0, c.title, c.text));
+    EXPECT_EQ(host.delays.size(), 1u);
+    EXPECT_EQ(GameSnapshot::Take().Differences(before), "");
+    HideNumbers(Kind100());
+    ReleaseNumberPatches();
+  }
+  // With the file whole again LOAD takes it.
+  MakeFile("LASTGAME.MOS", saved);
+  LoadGame();
+  EXPECT_TRUE(Built25);
+  EXPECT_TRUE(LaidOut(Kind25(), ActivePageData()) == saved);
+}
+
 TEST_F(SavedGameTest, LoadReleasesTheLabelsOfTheGameItReplaces) {
   // The saved game: a 100-piece board of its own.
   SetUpGame(Kind100(), 37, 50, 61);
