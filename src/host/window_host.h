@@ -13,15 +13,3 @@ struct WindowOptions {
 };
 
 std::unique_ptr<Host> MakeWindowHost(const WindowOptions& options);
-
-// Where the 640 x 350 screen lies in a window: the largest rectangle of the chosen shape
-// that fits, centred, with bars on the other sides.
-struct Letterbox {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-Letterbox FitScreen(int windowWidth, int windowHeight, bool squarePixels);
-// Window pixel to screen pixel, held inside the screen; false when outside the picture.
-bool WindowToScreen(const Letterbox& box, int windowX, int windowY, int& screenX, int& screenY);
