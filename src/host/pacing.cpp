@@ -18,12 +18,8 @@ int WaitMilliseconds(Clock::duration wait) {
 
 microseconds IdleWaitLength(std::chrono::system_clock::duration sinceEpoch) {
   const auto intoSecond = sinceEpoch - std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-  const auto toNextSecond =
-      std::chrono::seconds(1) - std::chrono::duration_cast<microseconds>(intoSecond) + PastTheSecond;
-  return std::min(LongestIdleWait, toNextSecond);
+  return std::chrono::ceil<microseconds>(std::chrono::seconds(1) - intoSecond) + PastTheSecond;
 }
-
-bool WaitEndsAtNewSecond(microseconds wait) { return wait < LongestIdleWait; }
 
 bool ShouldWaitForInput(bool reads, bool delivered, bool screenChanged, Clock::time_point now,
                         Clock::time_point lastActivity) {

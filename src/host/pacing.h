@@ -9,10 +9,9 @@ using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 inline constexpr int DefaultRefreshRate_hz = 60;
-// Polling that found nothing new for this long is idle: the host starts to wait.
-inline constexpr microseconds IdleAfter = milliseconds(2);
-// The longest idle wait, so that the program still looks at its state this often.
-inline constexpr microseconds LongestIdleWait = milliseconds(50);
+// Polling that found nothing new for this long is idle: the host starts to wait. Each second
+// the menu polls this long after its clock has ticked, so it is most of the idle cost.
+inline constexpr microseconds IdleAfter = microseconds(1000);
 // An idle wait ends this long after a new second begins, so the clock panel ticks on time.
 inline constexpr microseconds PastTheSecond = milliseconds(1);
 
@@ -22,11 +21,9 @@ microseconds RefreshInterval(int rate_hz);
 // Whole milliseconds for an SDL wait, rounded up so that the wait never ends early.
 int WaitMilliseconds(Clock::duration wait);
 
-// How long an idle wait may last, given the wall-clock time since the epoch: at most the
-// longest wait, and no later than just past the start of the next second.
+// How long an idle wait may last, given the wall-clock time since the epoch: until just past
+// the start of the next second, the soonest the program has something new to show by itself.
 microseconds IdleWaitLength(std::chrono::system_clock::duration sinceEpoch);
-// Whether an idle wait of this length ends at a new second, which the program has to see.
-bool WaitEndsAtNewSecond(microseconds wait);
 
 // Whether a query should wait for input: only a read can be polling, and only when nothing
 // came, nothing is left to show and nothing has happened for a while.

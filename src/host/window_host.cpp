@@ -35,7 +35,7 @@ class WindowHost final : public Host {
 
  private:
   void StartRecording();
-  bool WaitWhileIdle();
+  void WaitWhileIdle();
   Clock::time_point NextPresentDue() const { return last_present_ + screen_.RefreshInterval(); }
   void PresentWhenDue();
   void Present();
@@ -73,7 +73,7 @@ void WindowHost::StartRecording() {
 void WindowHost::InputQuery(QueryKind kind) {
   const bool reads = kind == QueryKind::Read;
   if (!screen_.IsOpen()) {
-    // Without a window no input can come: a polling program only sleeps, a little at a time.
+    // Without a window no input can come: a polling program only sleeps, a second at a time.
     if (reads && Clock::now() - last_activity_ > pacing::IdleAfter) {
       std::this_thread::sleep_for(
           pacing::IdleWaitLength(std::chrono::system_clock::now().time_since_epoch()));
@@ -82,8 +82,10 @@ void WindowHost::InputQuery(QueryKind kind) {
     return;
   }
   bool delivered = events_.DeliverPending();
-  if (pacing::ShouldWaitForInput(reads, delivered, screen_.Changed(), Clock::now(), last_activity_))
-    delivered = WaitWhileIdle();
+  if (pacing::ShouldWaitForInput(reads, delivered, screen_.Changed(), Clock::now(), last_activity_)) {
+    WaitWhileIdle();
+    delivered = true;
+  }
   if (delivered) last_activity_ = Clock::now();
   if (!screen_.Changed()) return;
   last_activity_ = Clock::now();
@@ -115,12 +117,11 @@ void WindowHost::Delay(int delay_ms) {
   last_activity_ = Clock::now();
 }
 
-// Waits for the next event, at most until the idle wait runs out; whether there is news for
-// the program: an event, or the new second its clock panel shows.
-bool WindowHost::WaitWhileIdle() {
-  const auto wait = pacing::IdleWaitLength(std::chrono::system_clock::now().time_since_epoch());
-  if (events_.WaitAndDeliver(pacing::WaitMilliseconds(wait))) return true;
-  return pacing::WaitEndsAtNewSecond(wait);
+// Waits for the next event or the next second, whichever comes first; either is news for the
+// program, which shows the new second on its clock panel.
+void WindowHost::WaitWhileIdle() {
+  events_.WaitAndDeliver(
+      pacing::WaitMilliseconds(pacing::IdleWaitLength(std::chrono::system_clock::now().time_since_epoch())));
 }
 
 void WindowHost::PresentWhenDue() {

@@ -1,9 +1,14 @@
 #include "host/window_screen.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "platform/mouse_driver.h"
 
@@ -18,47 +23,68 @@ int WindowWidthForScale(int scale, bool squarePixels) {
   return static_cast<int>(std::lround(ScreenHeight * scale * 4.0 / 3.0));
 }
 
-// Whether a renderer draws through OpenGL that the processor rasterises (Mesa's llvmpipe and
-// its kin, as on a virtual X server or a machine without a graphics driver).
-bool RasterisedInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
-      std::string_view(info.name).find("opengl") == std::string_view::npos)
-    return false;
-  if (SDL_GL_GetCurrentContext() == nullptr) return false;
-  using GetString = const unsigned char* (*)(unsigned int);
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (getString == nullptr) return false;
-  constexpr unsigned int GlRenderer = 0x1F01;
-  const auto* name = reinterpret_cast<const char*>(getString(GlRenderer));
-  if (name == nullptr) return false;
-  const std::string_view rasteriser(name);
-  for (const std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-    if (rasteriser.find(software) != std::string_view::npos) return true;
+// Whether OpenGL would run on a GPU here: a render node of the kernel's graphics driver that
+// this user may open, and no request for software rendering. Decided without loading any GL
+// driver, so that a machine without a GPU never loads the processor's rasteriser.
+bool RealGpuPresent() {
+  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (software != nullptr && *software != '\0' && std::string_view(software) != "0") return false;
+  for (int node = 128; node < 192; ++node) {
+    const std::string path = "/dev/dri/renderD" + std::to_string(node);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+  }
   return false;
 }
 
-// The index of SDL's own software renderer, -1 when it is not built in.
-int SoftwareRendererIndex() {
-  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string_view(info.name) == "software") return i;
-  }
-  return -1;
+// Whether a window surface keeps its pixels as 0x00RRGGBB words, which the scaler writes.
+bool HoldsRgbWords(const SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF;
 }
 
 }  // namespace
 
+WindowScreen::~WindowScreen() {
+  staging_.reset();
+  scaled_texture_.reset();
+  screen_texture_.reset();
+  renderer_.reset();
+  window_.reset();
+  if (video_initialised_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // With nothing else of SDL in use, its own helpers (the desktop bus link) go as well.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
+}
+
 bool WindowScreen::Open(std::string& reason) {
-  if (window_) return true;
+  if (window_) {
+    // The one window of the run comes back; it is never made a second time.
+    if (!shown_) SDL_ShowWindow(window_.get());
+    shown_ = true;
+    forced_ = true;
+    return true;
+  }
   // The reason is read before any clean-up, which may overwrite SDL's error text.
   const auto fail = [this, &reason]() {
     reason = SDL_GetError();
-    Close();
+    renderer_.reset();
+    window_.reset();
     return false;
   };
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
-  video_initialised_ = true;
+  // A window drawn by the processor goes straight to the window system, never through a
+  // renderer that SDL would make behind the window surface.
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool useRenderer = chosen != nullptr || RealGpuPresent();
+  if (!useRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!video_initialised_) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
+    video_initialised_ = true;
+  }
   // Without a window system SDL falls back to drivers whose windows nobody sees; the player
   // has to ask for one of those by name.
   const char* driverName = SDL_GetCurrentVideoDriver();
@@ -73,47 +99,41 @@ bool WindowScreen::Open(std::string& reason) {
   const int height = ScreenHeight * scale;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // A GL renderer needs a GL window; asking for one now keeps SDL from making the window again.
+  if (useRenderer && (chosen == nullptr || std::string_view(chosen).rfind("opengl", 0) == 0))
+    flags |= SDL_WINDOW_OPENGL;
   window_.reset(
       SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
   if (!window_) return fail();
+  if (useRenderer && !CreateRenderer()) {
+    // No renderer after all: the processor draws into the window surface.
+    renderer_.reset();
+    SDL_ClearError();
+  }
+  ReadRefreshInterval();
+  shown_ = true;
+  forced_ = true;
+  surface_width_ = 0;
+  surface_height_ = 0;
+  return true;
+}
+
+bool WindowScreen::CreateRenderer() {
   // No vsync: the host paces its presents itself and must never spin inside one.
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
-  if (!renderer_) return fail();
-  // OpenGL rasterised by the processor costs several times what SDL's software renderer
-  // does, writing straight to the window; unless the player chose a renderer, use that one.
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && RasterisedInSoftware(renderer_.get())) {
-    if (const int software = SoftwareRendererIndex(); software >= 0) {
-      renderer_.reset();
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      renderer_.reset(SDL_CreateRenderer(window_.get(), software, SDL_RENDERER_TARGETTEXTURE));
-      if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
-      if (!renderer_) return fail();
-    }
-  }
+  if (!renderer_) return false;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
     max_texture_width_ = info.max_texture_width;
     max_texture_height_ = info.max_texture_height;
   }
-  if (!CreateScreenTexture()) return fail();
-  ReadRefreshInterval();
-  forced_ = true;
-  return true;
+  return CreateScreenTexture();
 }
 
 void WindowScreen::Close() {
-  scaled_texture_.reset();
-  screen_texture_.reset();
-  scaled_factors_ = {0, 0};
-  renderer_.reset();
-  window_.reset();
-  if (video_initialised_) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    // With nothing else of SDL in use, its own helpers (the desktop bus link) go as well.
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    video_initialised_ = false;
-  }
-  os_pointer_shown_ = true;
+  if (window_ && shown_) SDL_HideWindow(window_.get());
+  shown_ = false;
+  ShowOsPointer(true);
 }
 
 int WindowScreen::FirstScale() const {
@@ -138,7 +158,7 @@ bool WindowScreen::CreateScreenTexture() {
 }
 
 void WindowScreen::DeviceReset() {
-  CreateScreenTexture();
+  if (renderer_) CreateScreenTexture();
   forced_ = true;
 }
 
@@ -150,10 +170,18 @@ void WindowScreen::ReadRefreshInterval() {
   refresh_interval_ = pacing::RefreshInterval(rate_hz);
 }
 
+void WindowScreen::OutputSize(int& width, int& height) const {
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+  } else {
+    SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
+  }
+}
+
 bool WindowScreen::MapPointer(int windowX, int windowY, int& screenX, int& screenY) const {
   int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
   SDL_GetWindowSize(window_.get(), &window_w, &window_h);
-  SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
+  OutputSize(output_w, output_h);
   const OutputPoint output = WindowToOutput(windowX, windowY, window_w, window_h, output_w, output_h);
   return WindowToScreen(FitScreen(output_w, output_h, options_.squarePixels), output.x, output.y, screenX,
                         screenY);
@@ -178,16 +206,19 @@ void WindowScreen::ToggleFullscreen() {
   forced_ = true;
 }
 
-Letterbox WindowScreen::OutputLetterbox() const {
-  int output_w = 0, output_h = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
-  return FitScreen(output_w, output_h, options_.squarePixels);
-}
-
 void WindowScreen::Present() {
+  const bool forced = forced_;
   presented_version_ = DisplayVersion();
   forced_ = false;
-  DrawFrame();
+  if (!window_) return;
+  // The visual page with the mouse cursor laid over it.
+  frame_ = VisualPage();
+  DrawCursorOverlay(frame_);
+  if (renderer_) {
+    DrawThroughRenderer();
+  } else {
+    DrawIntoSurface(forced);
+  }
 }
 
 bool WindowScreen::EnsureScaledTexture(ScaleFactors factors) {
@@ -200,11 +231,8 @@ bool WindowScreen::EnsureScaledTexture(ScaleFactors factors) {
   return true;
 }
 
-void WindowScreen::DrawFrame() {
-  if (!renderer_ || !screen_texture_) return;
-  // The visual page with the mouse cursor laid over it, in the colours of the palette.
-  frame_ = VisualPage();
-  DrawCursorOverlay(frame_);
+void WindowScreen::DrawThroughRenderer() {
+  if (!screen_texture_) return;
   std::array<uint32_t, 16> argb{};
   const std::array<uint8_t, 16>& palette = CurrentPalette();
   for (size_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | EgaCodeToRgb(palette[i]);
@@ -221,7 +249,9 @@ void WindowScreen::DrawFrame() {
 
   // Whole-factor blocks first, then one smoothed step down to the letterbox, so rows and
   // columns stay even and edges crisp.
-  const Letterbox box = OutputLetterbox();
+  int output_w = 0, output_h = 0;
+  OutputSize(output_w, output_h);
+  const Letterbox box = FitScreen(output_w, output_h, options_.squarePixels);
   SDL_Texture* picture = screen_texture_.get();
   if (EnsureScaledTexture(SharpScaleFactors(box, max_texture_width_, max_texture_height_)) &&
       SDL_SetRenderTarget(renderer_.get(), scaled_texture_.get()) == 0) {
@@ -235,4 +265,58 @@ void WindowScreen::DrawFrame() {
   const SDL_Rect target{box.x, box.y, box.width, box.height};
   SDL_RenderCopy(renderer_.get(), picture, nullptr, &target);
   SDL_RenderPresent(renderer_.get());
+}
+
+void WindowScreen::DrawIntoSurface(bool forced) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (surface == nullptr) return;
+  const std::array<uint8_t, 16>& palette = CurrentPalette();
+  // A new size or new colours redraw everything, bars included; otherwise only what changed.
+  const bool whole =
+      surface->w != surface_width_ || surface->h != surface_height_ || palette != shown_palette_;
+  if (whole) {
+    const Letterbox box = FitScreen(surface->w, surface->h, options_.squarePixels);
+    scaler_.Fit(box, SharpScaleFactors(box, 0, 0));
+  }
+  const std::vector<PixelRect> changed =
+      whole ? std::vector<PixelRect>{{0, 0, ScreenWidth, ScreenHeight}} : ChangedRects(shown_frame_, frame_);
+  if (changed.empty()) {
+    // Nothing new, but the window system lost what it showed: send the surface again.
+    if (forced) SDL_UpdateWindowSurface(window_.get());
+    return;
+  }
+
+  SDL_Surface* target = surface;
+  if (!HoldsRgbWords(surface)) {
+    if (!staging_ || staging_->w != surface->w || staging_->h != surface->h)
+      staging_.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888));
+    if (!staging_) return;
+    target = staging_.get();
+  }
+  std::array<uint32_t, 16> rgb{};
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = EgaCodeToRgb(palette[i]);
+  if (whole) SDL_FillRect(target, nullptr, 0);
+  std::vector<SDL_Rect> rects;
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  auto* pixels = static_cast<uint32_t*>(target->pixels);
+  const int pitch_pixels = target->pitch / 4;
+  for (const PixelRect& screenRect : changed) {
+    const PixelRect out = scaler_.OutputRectFor(screenRect);
+    if (out.width <= 0 || out.height <= 0) continue;
+    scaler_.Draw(frame_, rgb, out, pixels, pitch_pixels);
+    rects.push_back({out.x, out.y, out.width, out.height});
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (whole) rects.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+  if (target != surface)
+    for (SDL_Rect& rect : rects) SDL_BlitSurface(target, &rect, surface, &rect);
+  if (forced || whole) {
+    SDL_UpdateWindowSurface(window_.get());
+  } else {
+    SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
+  }
+  shown_frame_ = frame_;
+  shown_palette_ = palette;
+  surface_width_ = surface->w;
+  surface_height_ = surface->h;
 }

@@ -1,13 +1,18 @@
 #pragma once
 // The window on the player's desktop: it shows the visual page with the cursor over it,
-// letterboxed and sharply scaled, and maps pointer positions back to screen pixels.
+// letterboxed and sharply scaled, and maps pointer positions back to screen pixels. On a GPU it
+// draws through one streaming texture; otherwise the processor scales only what changed into
+// the window's own surface, and no GL driver is loaded at all.
 #include <SDL.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/letterbox.h"
 #include "host/pacing.h"
+#include "host/sharp_scaler.h"
 #include "platform/graph.h"
 
 struct ScreenOptions {
@@ -19,13 +24,17 @@ struct ScreenOptions {
 class WindowScreen {
  public:
   explicit WindowScreen(const ScreenOptions& options) : options_(options) {}
-  ~WindowScreen() { Close(); }
+  ~WindowScreen();
   WindowScreen(const WindowScreen&) = delete;
   WindowScreen& operator=(const WindowScreen&) = delete;
 
+  // Makes the window on first use, shows it again after a Close; it lasts as long as the screen.
   bool Open(std::string& reason);
+  // Hides the window.
   void Close();
-  bool IsOpen() const { return window_ != nullptr; }
+  bool IsOpen() const { return window_ != nullptr && shown_; }
+  // Whether the window is drawn through a renderer (a GPU's, or the one the player chose).
+  bool UsesRenderer() const { return renderer_ != nullptr; }
   SDL_Window* Window() const { return window_.get(); }
 
   // Whether what the player sees differs from what was presented last.
@@ -54,10 +63,16 @@ class WindowScreen {
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
   };
   int FirstScale() const;
+  bool CreateRenderer();
   bool CreateScreenTexture();
   bool EnsureScaledTexture(ScaleFactors factors);
-  Letterbox OutputLetterbox() const;
-  void DrawFrame();
+  void OutputSize(int& width, int& height) const;
+  void DrawThroughRenderer();
+  void DrawIntoSurface(bool forced);
+
+  struct SurfaceDestroy {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+  };
 
   ScreenOptions options_;
   bool video_initialised_ = false;
@@ -69,6 +84,14 @@ class WindowScreen {
   int max_texture_width_ = 0;  // 0 when the renderer sets no limit
   int max_texture_height_ = 0;
   Page frame_{};
+  // The software path: what the window shows now, and the scaling in force.
+  Page shown_frame_{};
+  std::array<uint8_t, 16> shown_palette_{};
+  SharpScaler scaler_;
+  int surface_width_ = 0;  // 0 until the surface holds a whole picture
+  int surface_height_ = 0;
+  std::unique_ptr<SDL_Surface, SurfaceDestroy> staging_;  // for a window surface not in 0x00RRGGBB
+  bool shown_ = false;
   pacing::microseconds refresh_interval_ = pacing::RefreshInterval(pacing::DefaultRefreshRate_hz);
   uint64_t presented_version_ = 0;
   bool forced_ = true;

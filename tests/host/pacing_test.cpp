@@ -39,19 +39,18 @@ TEST(Pacing, IdleWaitEndsJustPastTheNextSecond) {
     const char* name;
     std::chrono::system_clock::duration sinceEpoch;
     std::chrono::microseconds wait;
-    bool endsAtNewSecond;
   };
   constexpr auto second = std::chrono::seconds(1'700'000'000);
   const Case cases[] = {
-      {"start of a second: the longest wait", second, 50ms, false},
-      {"late in a second: until 1 ms past the next", second + 990ms, 11ms, true},
-      {"a fraction of a millisecond before the next", second + 999'500us, 1500us, true},
-      {"just inside the longest wait", second + 952ms, 49ms, true},
+      {"start of a second: the whole second and 1 ms", second, 1001ms},
+      {"late in a second: until 1 ms past the next", second + 990ms, 11ms},
+      {"a fraction of a millisecond before the next", second + 999'500us, 1500us},
+      {"a part of a microsecond is a whole one", second + std::chrono::nanoseconds(999'999'500), 1001us},
+      {"before the epoch's seconds start", std::chrono::seconds(-5) + 250ms, 751ms},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(pacing::IdleWaitLength(c.sinceEpoch), c.wait);
-    EXPECT_EQ(pacing::WaitEndsAtNewSecond(pacing::IdleWaitLength(c.sinceEpoch)), c.endsAtNewSecond);
   }
 }
 
@@ -65,7 +64,7 @@ TEST(Pacing, OnlyAnIdleReadWaits) {
     bool waits;
   };
   const Case cases[] = {
-      {"a read polling for long enough waits", true, false, false, 3ms, true},
+      {"a read polling for long enough waits", true, false, false, 1001us, true},
       {"a read right after activity does not", true, false, false, 1ms, false},
       {"a control call never waits", false, false, false, 1s, false},
       {"input just came", true, true, false, 1s, false},
