@@ -11,16 +11,6 @@ bool ShouldRecordMove(const RecordedPointer& last, int screenX, int screenY, int
   return screenX != last.recordedX || screenY != last.recordedY || movedByProgram;
 }
 
-bool WindowEvents::StartRecording(const std::string& file, const HostDateTime& start) {
-  recording_start_ = std::chrono::steady_clock::now();
-  pointer_ = RecordedPointer{};
-  return recorder_.Open(file, start);
-}
-
-void WindowEvents::StopRecording() {
-  if (recorder_.IsOpen()) recorder_.Close();
-}
-
 int64_t WindowEvents::RecordingTime_ms() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                recording_start_)
@@ -110,8 +100,8 @@ void WindowEvents::PointerAt(int windowX, int windowY) {
 void WindowEvents::DeliverPointer(int screenX, int screenY) {
   const MouseDriverView before = MouseDriverState();
   MouseDriverMoved(screenX, screenY);
-  if (recorder_.IsOpen() && ShouldRecordMove(pointer_, screenX, screenY, before.x, before.y)) {
-    recorder_.Move(RecordingTime_ms(), screenX, screenY);
+  if (Recording() && ShouldRecordMove(pointer_, screenX, screenY, before.x, before.y)) {
+    recorder_->Move(RecordingTime_ms(), screenX, screenY);
     pointer_.recordedX = screenX;
     pointer_.recordedY = screenY;
   }
@@ -128,12 +118,12 @@ void WindowEvents::DeliverButton(uint8_t sdlButton, bool down) {
     default: return;
   }
   // Replays know the left and the right button only.
-  if (recorder_.IsOpen()) recorder_.Button(RecordingTime_ms(), sdlButton == SDL_BUTTON_RIGHT, down);
+  if (Recording()) recorder_->Button(RecordingTime_ms(), sdlButton == SDL_BUTTON_RIGHT, down);
 }
 
 void WindowEvents::PushKey(uint8_t code) {
   KeyboardPush(code);
-  if (recorder_.IsOpen()) recorder_.Key(RecordingTime_ms(), code);
+  if (Recording()) recorder_->Key(RecordingTime_ms(), code);
 }
 
 void WindowEvents::CloseRequested() {

@@ -24,11 +24,9 @@ bool ShouldRecordMove(const RecordedPointer& last, int screenX, int screenY, int
 
 class WindowEvents {
  public:
-  explicit WindowEvents(WindowScreen& screen) : screen_(screen) {}
-
-  // Starts writing what the player does; false when the file cannot be written.
-  bool StartRecording(const std::string& file, const HostDateTime& start);
-  void StopRecording();
+  // What the player does goes to the recorder, if there is one, timed from now on.
+  WindowEvents(WindowScreen& screen, ReplayRecorder* recorder)
+      : screen_(screen), recorder_(recorder), recording_start_(std::chrono::steady_clock::now()) {}
 
   // Delivers what is pending; whether there was anything.
   bool DeliverPending();
@@ -47,7 +45,9 @@ class WindowEvents {
   int64_t RecordingTime_ms() const;
 
   WindowScreen& screen_;
-  ReplayRecorder recorder_;
+  bool Recording() const { return recorder_ != nullptr && recorder_->IsOpen(); }
+
+  ReplayRecorder* recorder_ = nullptr;
   std::chrono::steady_clock::time_point recording_start_{};
   RecordedPointer pointer_;
 };

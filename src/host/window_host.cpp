@@ -19,9 +19,8 @@ using std::chrono::milliseconds;
 class WindowHost final : public Host {
  public:
   explicit WindowHost(const WindowOptions& options)
-      : options_(options),
-        screen_({options.scale, options.squarePixels, options.fullscreen}),
-        events_(screen_) {}
+      : screen_({options.scale, options.squarePixels, options.fullscreen}),
+        events_(screen_, options.recorder) {}
   ~WindowHost() override { CloseDisplay(); }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -34,18 +33,15 @@ class WindowHost final : public Host {
   HostDateTime Now() override;
 
  private:
-  void StartRecording();
   void WaitWhileIdle();
   Clock::time_point NextPresentDue() const { return last_present_ + screen_.RefreshInterval(); }
   void PresentWhenDue();
   void Present();
 
-  WindowOptions options_;
   WindowScreen screen_;
   WindowEvents events_;
   Clock::time_point last_present_{};
   Clock::time_point last_activity_ = Clock::now();
-  bool recording_started_ = false;
 };
 
 bool WindowHost::OpenDisplay(std::string& reason) {
@@ -53,22 +49,10 @@ bool WindowHost::OpenDisplay(std::string& reason) {
   if (!screen_.Open(reason)) return false;
   SDL_StartTextInput();
   last_activity_ = Clock::now();
-  StartRecording();
   return true;
 }
 
-void WindowHost::CloseDisplay() {
-  events_.StopRecording();
-  screen_.Close();
-}
-
-void WindowHost::StartRecording() {
-  // One recording covers the whole run, so opening the display again does not restart it.
-  if (options_.recordFile.empty() || recording_started_) return;
-  recording_started_ = true;
-  if (!events_.StartRecording(options_.recordFile, Now()))
-    StandardError() << "Cannot write the replay file " << options_.recordFile << "\n";
-}
+void WindowHost::CloseDisplay() { screen_.Close(); }
 
 void WindowHost::InputQuery(QueryKind kind) {
   const bool reads = kind == QueryKind::Read;

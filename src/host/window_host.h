@@ -3,13 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "host/replay.h"
 #include "platform/host.h"
 
 struct WindowOptions {
   int scale = 0;              // first window size as a multiple of 350 rows; 0 picks one
   bool squarePixels = false;  // 1:1 instead of the 4:3 shape of an EGA monitor
   bool fullscreen = false;
-  std::string recordFile;  // replay file to write what the player does, if not empty
+  // Where what the player does is written as a replay, if anywhere: opened by the caller,
+  // and kept open for as long as the host lives.
+  ReplayRecorder* recorder = nullptr;
 };
 
 std::unique_ptr<Host> MakeWindowHost(const WindowOptions& options);

@@ -16,13 +16,15 @@ GameRun RunReplay(const std::string& replayText, const std::string& refuseDispla
     ADD_FAILURE() << "replay does not parse: " << error;
     return run;
   }
-  HeadlessHost host(std::move(replay), false);
+  HeadlessHost host(std::move(replay), [&run](const ShotPicture& shot, std::string&) {
+    run.shots.push_back({std::string(shot.file), shot.time_ms, shot.pixels, shot.palette});
+    return true;
+  });
   if (!refuseDisplay.empty()) host.RefuseDisplay(refuseDisplay);
   std::ostringstream out, err;
   SetStandardStreams(&out, &err);
   run.exitCode = RunGame(host);
   SetStandardStreams(nullptr, nullptr);
-  run.shots = host.Shots();
   run.out = out.str();
   run.err = err.str();
   run.closeGraphicsRuns = CloseGraphicsRuns;

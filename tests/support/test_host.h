@@ -77,6 +77,14 @@ class PlatformTest : public ::testing::Test {
   std::ostringstream out, err;
 };
 
+// A shot kept in memory.
+struct Shot {
+  std::string file;
+  int64_t time_ms = 0;
+  Page pixels{};
+  std::array<uint8_t, 16> palette{};
+};
+
 struct GameRun {
   int exitCode = -1;
   std::vector<Shot> shots;
