@@ -6,6 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/check-source.sh"
 jobs=$(nproc)
+# The sanitizer build's leak check ignores only what the desktop-bus library under SDL keeps.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 run_build() {
   local dir=$1; shift
   echo "=== $dir"

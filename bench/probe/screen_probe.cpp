@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       continue;
     }
-    const std::vector<unsigned long> row = Grab(display, window, 0, attributes.height / 2, attributes.width, 1);
+    const std::vector<unsigned long> row =
+        Grab(display, window, 0, attributes.height / 2, attributes.width, 1);
     for (const unsigned long pixel : row)
       if (pixel != 0) {
         shown_ms = MillisecondsSince(launch);
@@ -178,7 +179,8 @@ int main(int argc, char** argv) {
     int rootX = 0, rootY = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, root, 0, 0, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(display, DefaultScreen(display), rootX + toWindowX(55.5), rootY + toWindowY(205.5), 0);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX + toWindowX(55.5), rootY + toWindowY(205.5),
+                         0);
     XSync(display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int bx = toWindowX(12), by = toWindowY(196), bw = toWindowX(98) - bx, bh = toWindowY(214) - by;

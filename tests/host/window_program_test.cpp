@@ -121,7 +121,8 @@ TEST_F(WindowProgramTest, ASecondGameCannotRecordIntoTheSameFile) {
   EXPECT_EQ(WaitForExit(second), 2);
   EXPECT_NE(ReadAll(dir / "err.txt").find("cannot record into rec.rep: another game is recording into it"),
             std::string::npos);
-  EXPECT_EQ(ReadAll(dir / "rec.rep"), recorded) << "the first game's recording stays whole";
+  // The first game's recording stays whole, though it may have grown since.
+  EXPECT_EQ(ReadAll(dir / "rec.rep").rfind(recorded, 0), 0u);
   ::kill(first, SIGTERM);
   EXPECT_EQ(WaitForExit(first), 0);
 }
