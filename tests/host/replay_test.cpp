@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/dos.h"
 
 namespace {
 
@@ -133,5 +136,33 @@ TEST(ReplayReader, Table) {
 }
 
 TEST(ReplayReader, AnEventIsAFewBytes) { EXPECT_LE(sizeof(ReplayEvent), 8u); }
+
+}  // namespace
+
+namespace {
+
+// A write that fails mid-recording is reported when it happens, and the recording stops.
+TEST(ReplayRecorder, AFailedWriteIsReportedAtOnce) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string path = "/proc/self/fd/" + std::to_string(ends[1]);
+  ReplayRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open(path, HostDateTime{}, error)) << error;
+  ::close(ends[1]);
+  std::ostringstream out, err;
+  SetStandardStreams(&out, &err);
+  recorder.Move(10, 1, 2);
+  EXPECT_EQ(err.str(), "");
+  // With nobody left to read, the next line cannot be written.
+  ::close(ends[0]);
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  recorder.Key(20, 13);
+  std::signal(SIGPIPE, previous);
+  SetStandardStreams(nullptr, nullptr);
+  EXPECT_EQ(err.str(), "tesselimbra: writing the recording " + path +
+                           " failed: Broken pipe; the recording stops here\n");
+  EXPECT_FALSE(recorder.IsOpen());
+}
 
 }  // namespace
