@@ -79,8 +79,9 @@ bool WindowScreen::Open(std::string& reason) {
   // A window drawn by the processor goes straight to the window system, never through a
   // renderer that SDL would make behind the window surface.
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const bool useRenderer = chosen != nullptr || RealGpuPresent();
-  if (!useRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const bool gpu = RealGpuPresent();
+  const bool useRenderer = chosen != nullptr || gpu;
+  if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!video_initialised_) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
     video_initialised_ = true;
