@@ -5,7 +5,7 @@
 #include "host/headless_host.h"
 #include "host/replay.h"
 #include "host/stop_signals.h"
-#include "host/window_host.h"
+#include "host/window_host.h"  // the options are parsed in every build
 #include "shell/main_program.h"
 
 namespace {
@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     return RunGame(host);
   }
 
+#if TESSELIMBRA_WINDOW
   ReplayRecorder recorder;
   if (recordGiven) window.recorder = &recorder;
   std::unique_ptr<Host> host = MakeWindowHost(window);
@@ -102,4 +103,9 @@ int main(int argc, char** argv) {
   }
   ForwardHangupAndQuitAsTerm();
   return RunGame(*host);
+#else
+  (void)recordFile;
+  std::cerr << "tesselimbra: this build has no window (SDL2 was missing when it was built); use --headless\n";
+  return 2;
+#endif
 }

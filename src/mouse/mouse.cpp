@@ -107,26 +107,32 @@ void SetCursorShape(int16_t hotX, int16_t hotY, const CursorShape& masks) {
   CallDriver(9);
 }
 
-void UseHandCursor() {
-  CursorMasks = &HandCursor;
-  CursorHotX = 5;
-  CursorHotY = 0;
-  SetCursorShape(CursorHotX, CursorHotY, *CursorMasks);
-}
+namespace {
+// The program's cursors, each a shape with its hot spot.
+enum class Cursor { Hand, Move, Smile };
+struct CursorEntry {
+  const CursorShape* masks = nullptr;
+  int16_t hotX = 0;
+  int16_t hotY = 0;
+};
+constexpr std::array<CursorEntry, 3> Cursors = {{
+    {&HandCursor, 5, 0},   // the fingertip
+    {&MoveCursor, 8, 7},   // the centre of the arrows
+    {&SmileCursor, 7, 7},  // the centre of the face
+}};
 
-void UseMoveCursor() {
-  CursorMasks = &MoveCursor;
-  CursorHotX = 8;
-  CursorHotY = 7;
+void UseCursor(Cursor which) {
+  const CursorEntry& cursor = Cursors[static_cast<size_t>(which)];
+  CursorMasks = cursor.masks;
+  CursorHotX = cursor.hotX;
+  CursorHotY = cursor.hotY;
   SetCursorShape(CursorHotX, CursorHotY, *CursorMasks);
 }
+}  // namespace
 
-void UseSmileCursor() {
-  CursorMasks = &SmileCursor;
-  CursorHotX = 7;
-  CursorHotY = 7;
-  SetCursorShape(CursorHotX, CursorHotY, *CursorMasks);
-}
+void UseHandCursor() { UseCursor(Cursor::Hand); }
+void UseMoveCursor() { UseCursor(Cursor::Move); }
+void UseSmileCursor() { UseCursor(Cursor::Smile); }
 
 void ResetMouseState() {
   MouseRegs = Registers{};

@@ -15,3 +15,5 @@ void ApplyGamePalette() {
   GamePalette.size = 16;
   SetAllPalette(GamePalette);
 }
+
+void ResetGamePalette() { GamePalette = PaletteType{}; }

@@ -9,3 +9,5 @@ extern PaletteType GamePalette;
 void InitGamePalette();
 // Puts all 16 entries in force at once, pixels already drawn included.
 void ApplyGamePalette();
+// Back to the state before start-up: every entry 0, size 16.
+void ResetGamePalette();

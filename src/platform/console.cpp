@@ -24,6 +24,7 @@ void ScrollUp() {
   Page& page = ActivePageForWriting();
   std::copy(page.begin() + CellHeight * ScreenWidth, page.end(), page.begin());
   std::fill(page.end() - CellHeight * ScreenWidth, page.end(), 0);
+  MarkDisplayChanged();
 }
 
 void LineFeed() {

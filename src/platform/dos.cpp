@@ -1,32 +1,35 @@
 #include "platform/dos.h"
 
 #include <cmath>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/graph.h"
 #include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
-
-// ---- Host ------------------------------------------------------------------------------
 
 namespace {
-Host* InstalledHost = nullptr;
-}
 
-void InstallHost(Host* host) { InstalledHost = host; }
-bool HostInstalled() { return InstalledHost != nullptr; }
-Host& CurrentHost() {
-  if (InstalledHost == nullptr) {
-    std::cerr << "no host installed\n";
-    std::abort();
-  }
-  return *InstalledHost;
-}
+// Everything the run-time keeps; ResetDos puts all of it back at once.
+struct RunTimeState {
+  uint32_t randSeed = 0;
+  ExitProcedure exitProc = nullptr;
+  size_t heapLimitBytes = static_cast<size_t>(-1);
+  // Blocks stand for themselves in this table; a far pointer's segment is its index here.
+  std::vector<const void*> farBlocks;
+};
+
+RunTimeState RunTime;
+// Bytes in live blocks: each block gives back its own size, so this follows the blocks, not a reset.
+size_t HeapInUseBytes = 0;
+
+// Where console text and reports go: the process's wiring, set by whoever runs the program.
+std::ostream* OutStream = nullptr;
+std::ostream* ErrStream = nullptr;
+
+constexpr uint16_t FirstFarSegment = 0x1000;
+
+}  // namespace
 
 // ---- Delay and clock -------------------------------------------------------------------
 
@@ -64,7 +67,7 @@ void GetTime(int& hour, int& minute, int& second, int& hundredths) {
 
 // ---- Random numbers --------------------------------------------------------------------
 
-uint32_t RandSeed = 0;
+uint32_t& RandSeed = RunTime.randSeed;
 
 double RandomReal() {
   RandSeed = RandSeed * 134775813u + 1u;
@@ -77,7 +80,7 @@ long Round(double value) {
 
 // ---- Halt and run-time errors ----------------------------------------------------------
 
-ExitProcedure ExitProc = nullptr;
+ExitProcedure& ExitProc = RunTime.exitProc;
 
 void Halt(int exitCode) { throw ProgramHalt{exitCode, ""}; }
 
@@ -117,11 +120,6 @@ void RunExitProcedures() {
   }
 }
 
-namespace {
-std::ostream* OutStream = nullptr;
-std::ostream* ErrStream = nullptr;
-}  // namespace
-
 std::ostream& StandardOutput() { return OutStream ? *OutStream : std::cout; }
 std::ostream& StandardError() { return ErrStream ? *ErrStream : std::cerr; }
 void SetStandardStreams(std::ostream* out, std::ostream* err) {
@@ -131,17 +129,13 @@ void SetStandardStreams(std::ostream* out, std::ostream* err) {
 
 // ---- Heap ------------------------------------------------------------------------------
 
-namespace {
-size_t HeapLimitBytes = static_cast<size_t>(-1);
-size_t HeapInUseBytes = 0;
-}  // namespace
-
-void SetHeapLimit(size_t limit_bytes) { HeapLimitBytes = limit_bytes; }
+void SetHeapLimit(size_t limit_bytes) { RunTime.heapLimitBytes = limit_bytes; }
 size_t HeapInUse() { return HeapInUseBytes; }
 
 // GetMem: takes a block, or stops with the heap-overflow report when none is left.
 HeapBlock::HeapBlock(size_t size_bytes) : size_bytes_(size_bytes) {
-  if (size_bytes > HeapLimitBytes - HeapInUseBytes) RunError(HeapOverflowError, "GetMem");
+  if (HeapInUseBytes > RunTime.heapLimitBytes || size_bytes > RunTime.heapLimitBytes - HeapInUseBytes)
+    RunError(HeapOverflowError, "GetMem");
   try {
     bytes_ = std::make_unique<uint8_t[]>(size_bytes == 0 ? 1 : size_bytes);
   } catch (const std::bad_alloc&) {
@@ -155,60 +149,17 @@ HeapBlock::~HeapBlock() { HeapInUseBytes -= size_bytes_; }
 
 // ---- Far pointers ----------------------------------------------------------------------
 
-namespace {
-std::vector<const void*> FarBlocks;
-constexpr uint16_t FirstFarSegment = 0x1000;
-}  // namespace
-
 FarPointer FarPointerTo(const void* block) {
-  for (size_t i = 0; i < FarBlocks.size(); ++i)
-    if (FarBlocks[i] == block) return {static_cast<uint16_t>(FirstFarSegment + i), 0};
-  FarBlocks.push_back(block);
-  return {static_cast<uint16_t>(FirstFarSegment + FarBlocks.size() - 1), 0};
+  for (size_t i = 0; i < RunTime.farBlocks.size(); ++i)
+    if (RunTime.farBlocks[i] == block) return {static_cast<uint16_t>(FirstFarSegment + i), 0};
+  RunTime.farBlocks.push_back(block);
+  return {static_cast<uint16_t>(FirstFarSegment + RunTime.farBlocks.size() - 1), 0};
 }
 
 const void* ResolveFarPointer(FarPointer pointer) {
   const size_t index = static_cast<size_t>(pointer.segment) - FirstFarSegment;
-  if (pointer.segment < FirstFarSegment || index >= FarBlocks.size()) return nullptr;
-  return static_cast<const uint8_t*>(FarBlocks[index]) + pointer.offset;
+  if (pointer.segment < FirstFarSegment || index >= RunTime.farBlocks.size()) return nullptr;
+  return static_cast<const uint8_t*>(RunTime.farBlocks[index]) + pointer.offset;
 }
 
-void ResetDos() {
-  RandSeed = 0;
-  ExitProc = nullptr;
-  HeapLimitBytes = static_cast<size_t>(-1);
-}
-
-// ---- Program entry ---------------------------------------------------------------------
-
-void ResetPlatform() {
-  ResetDos();
-  ResetDosFiles();
-  ResetGraphics();
-  ResetConsole();
-  ResetKeyboard();
-  ResetMouseDriver();
-}
-
-int RunDosProgram(Host& host, void (*program)()) {
-  ResetPlatform();
-  InstallHost(&host);
-  MouseDriverSetPresent(host.HasPointingDevice());
-  ProgramHalt end;
-  try {
-    program();
-  } catch (const ProgramHalt& halt) {
-    end = halt;
-  }
-  // The exit procedures run once, however the program ended; a halt inside one ends the chain.
-  try {
-    RunExitProcedures();
-  } catch (const ProgramHalt&) {
-    ExitProc = nullptr;
-  }
-  if (!end.report.empty()) StandardError() << end.report << "\n" << std::flush;
-  // A display the program never closed goes away with it.
-  CloseGraph();
-  InstallHost(nullptr);
-  return end.exitCode;
-}
+void ResetDos() { RunTime = RunTimeState{}; }

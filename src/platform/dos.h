@@ -16,7 +16,7 @@ void GetTime(int& hour, int& minute, int& second, int& hundredths);
 // ---- Random numbers --------------------------------------------------------------------
 
 // The generator's seed: 0 at start-up, never taken from the clock.
-extern uint32_t RandSeed;
+extern uint32_t& RandSeed;
 // Advances the seed (seed * 134775813 + 1, modulo 2^32) and returns seed / 2^32.
 double RandomReal();
 // Nearest integer, halves away from zero.
@@ -27,7 +27,7 @@ long Round(double value);
 using ExitProcedure = void (*)();
 // The exit procedure in force. Halt calls it after clearing it; a procedure may install the
 // one it replaced, which is then called in turn.
-extern ExitProcedure ExitProc;
+extern ExitProcedure& ExitProc;
 
 // Thrown by Halt and by run-time stops; unwinds to the program's entry, which runs the exit
 // procedures once and writes the report.
@@ -91,13 +91,6 @@ struct FarPointer {
 FarPointer FarPointerTo(const void* block);
 const void* ResolveFarPointer(FarPointer pointer);
 
-// Puts every run-time service back to its start-up state.
+// Puts every run-time service back to its start-up state: seed, exit procedure, heap limit
+// and the far-pointer table.
 void ResetDos();
-// Puts the whole platform back: run-time, files, graphics, console, keyboard, mouse driver.
-void ResetPlatform();
-
-class Host;
-// The program's entry as the run-time runs it: puts every platform service back to its
-// start-up state, installs the host, runs the program until it halts or stops, runs the
-// exit procedures once, writes a run-time report on standard error, and returns the exit code.
-int RunDosProgram(Host& host, void (*program)());

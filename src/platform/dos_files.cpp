@@ -28,22 +28,27 @@ constexpr size_t MaxStringLength = 255;
 
 // ---- I/O checking state ----------------------------------------------------------------
 
-bool CheckingOn = true;
-int PendingError = 0;  // InOutRes: the failure IOResult has not yet reported
+// Everything the file services keep; ResetDosFiles puts all of it back at once.
+struct FileServiceState {
+  bool checkingOn = true;
+  int pendingError = 0;  // InOutRes: the failure IOResult has not yet reported
+  int dosError = 0;      // the outcome of the last directory search
+};
+FileServiceState Files;
 
 // Records a failure: with checking on it stops the program, else it waits for IOResult.
 void Fail(int error, const char* what, const std::string& name) {
-  if (CheckingOn) RunError(error, what, name);
-  PendingError = error;
+  if (Files.checkingOn) RunError(error, what, name);
+  Files.pendingError = error;
 }
 
 // A failure not yet taken by IOResult blocks every later operation; with checking on it
 // then stops the program, as the run-time's check after the skipped operation would.
 bool MayProceed(const char* what, const std::string& name) {
-  if (PendingError == 0) return true;
-  if (CheckingOn) {
-    const int error = PendingError;
-    PendingError = 0;
+  if (Files.pendingError == 0) return true;
+  if (Files.checkingOn) {
+    const int error = Files.pendingError;
+    Files.pendingError = 0;
     RunError(error, what, name);
   }
   return false;
@@ -340,12 +345,12 @@ std::string FcbName(const std::string& s) {
 
 // ---- I/O checking ----------------------------------------------------------------------
 
-IoCheckingOff::IoCheckingOff() : was_on_(CheckingOn) { CheckingOn = false; }
-IoCheckingOff::~IoCheckingOff() { CheckingOn = was_on_; }
+IoCheckingOff::IoCheckingOff() : was_on_(Files.checkingOn) { Files.checkingOn = false; }
+IoCheckingOff::~IoCheckingOff() { Files.checkingOn = was_on_; }
 
 int IOResult() {
-  const int error = PendingError;
-  PendingError = 0;
+  const int error = Files.pendingError;
+  Files.pendingError = 0;
   return error;
 }
 
@@ -432,7 +437,7 @@ int32_t ReadInteger(TextFile& f) {
   }
   if (c != EOF) std::ungetc(c, f.handle);
   CheckReadError(f);
-  if (PendingError != 0) return 0;
+  if (Files.pendingError != 0) return 0;
   const auto value = ParseInteger(token);
   if (!value) {
     Fail(InvalidNumericFormatError, "read", f.name);
@@ -509,7 +514,7 @@ void EraseFile(const std::string& name) {
 
 // ---- Directory search ------------------------------------------------------------------
 
-int DosError = 0;
+int& DosError = Files.dosError;
 
 void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec) {
   const size_t split = pathMask.find_last_of("\\/:");
@@ -592,8 +597,4 @@ bool IsValid83Name(const std::string& hostName) {
          std::all_of(ext.begin(), ext.end(), Is83Character);
 }
 
-void ResetDosFiles() {
-  PendingError = 0;
-  CheckingOn = true;
-  DosError = 0;
-}
+void ResetDosFiles() { Files = FileServiceState{}; }

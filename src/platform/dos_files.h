@@ -90,7 +90,7 @@ struct SearchRec {
 
 // DOS error code of the last FindFirst/FindNext: 0 when an entry was delivered, 18 when no
 // further entry exists, 3 when the directory does not exist.
-extern int DosError;
+extern int& DosError;
 void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec);
 void FindNext(SearchRec& rec);
 

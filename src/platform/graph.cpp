@@ -36,6 +36,7 @@ struct GraphicsDevice {
   uint8_t mapMask = 0x0F;
   uint8_t bitMask = 0xFF;
   uint64_t version = 1;
+  int closeGraphCalls = 0;
 };
 
 GraphicsDevice Device;
@@ -126,6 +127,11 @@ void InitGraph(int& driver, int& mode, const std::string& /*path*/) {
 
 // CloseGraph: back to the text mode; the display goes away.
 void CloseGraph() {
+  ++Device.closeGraphCalls;
+  ReleaseDisplay();
+}
+
+void ReleaseDisplay() {
   Device.open = false;
   if (Device.displayOpen) {
     Device.displayOpen = false;
@@ -133,6 +139,8 @@ void CloseGraph() {
     CurrentHost().CloseDisplay();
   }
 }
+
+int CloseGraphCalls() { return Device.closeGraphCalls; }
 
 bool GraphicsOpen() { return Device.open; }
 

@@ -44,6 +44,10 @@ int RegisterBGIdriver(const void* driverImage);
 void InitGraph(int& driver, int& mode, const std::string& path);
 // Leaves graphics for the text mode in force before them.
 void CloseGraph();
+// How often the program has called CloseGraph since the platform was reset.
+int CloseGraphCalls();
+// The end of a run: graphics and the display go, without counting as the program's CloseGraph.
+void ReleaseDisplay();
 bool GraphicsOpen();
 void ClearDevice();
 

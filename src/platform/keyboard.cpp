@@ -7,26 +7,30 @@
 namespace {
 // Room for far more keys than the BIOS's 15, so that fast typing is never dropped.
 constexpr size_t KeyboardBufferSize = 256;
-std::deque<uint8_t> KeyboardBuffer;
+// Everything the keyboard keeps: the codes typed and not yet read.
+struct KeyboardState {
+  std::deque<uint8_t> buffer;
+};
+KeyboardState Keyboard;
 }  // namespace
 
 // Int 16h function 01h: whether a key is waiting.
 bool KeyPressed() {
   CurrentHost().InputQuery(QueryKind::Read);
-  return !KeyboardBuffer.empty();
+  return !Keyboard.buffer.empty();
 }
 
 // Int 16h function 00h: the next code, waiting until there is one.
 uint8_t ReadKey() {
   while (!KeyPressed()) {
   }
-  const uint8_t code = KeyboardBuffer.front();
-  KeyboardBuffer.pop_front();
+  const uint8_t code = Keyboard.buffer.front();
+  Keyboard.buffer.pop_front();
   return code;
 }
 
 void KeyboardPush(uint8_t code) {
-  if (KeyboardBuffer.size() < KeyboardBufferSize) KeyboardBuffer.push_back(code);
+  if (Keyboard.buffer.size() < KeyboardBufferSize) Keyboard.buffer.push_back(code);
 }
 
-void ResetKeyboard() { KeyboardBuffer.clear(); }
+void ResetKeyboard() { Keyboard = KeyboardState{}; }

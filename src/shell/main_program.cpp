@@ -1,9 +1,14 @@
 #include "shell/main_program.h"
 
+#include "files/file_list.h"
+#include "files/selector.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/program.h"
+#include "puzzle/build.h"
+#include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
@@ -15,7 +20,6 @@ int16_t ClickX = 0;
 int16_t ClickY = 0;
 ExitProcedure PreviousExitHook = nullptr;
 std::string BlockText;
-int CloseGraphicsRuns = 0;
 
 namespace {
 
@@ -50,7 +54,6 @@ void OpenGraphics() {
 }
 
 void CloseGraphics() {
-  ++CloseGraphicsRuns;
   ExitProc = PreviousExitHook;
   ClearDevice();
   CloseGraph();
@@ -77,6 +80,8 @@ void GetMenuChoice() {
 
 void RunMenuCommand(int16_t choice) {
   switch (choice) {
+    case 2: BuildPuzzle(); break;
+    case 3: PlayPuzzle(); break;
     case 9: CloseGraphics(); Halt(0);
     default: break;
   }
@@ -129,12 +134,13 @@ void ResetGameState() {
   ClickY = 0;
   PreviousExitHook = nullptr;
   BlockText.clear();
-  CloseGraphicsRuns = 0;
   ResetMouseState();
   ResetPuzzleState();
   ClearThumbnail();
   ResetPanels();
-  GamePalette = PaletteType{};
+  ResetFileList();
+  ResetSelector();
+  ResetGamePalette();
 }
 
 int RunGame(Host& host) {

@@ -6,14 +6,14 @@
 
 #include "platform/dos.h"
 
+class Host;
+
 extern int16_t MenuChoice;
 extern int16_t ColumnOffset;
 extern int16_t ClickX;
 extern int16_t ClickY;
 extern ExitProcedure PreviousExitHook;
 extern std::string BlockText;
-// How many times the exit hook has closed graphics in this run.
-extern int CloseGraphicsRuns;
 
 void CheckMouse();
 void RegisterGraphicsDriver();

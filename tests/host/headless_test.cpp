@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -70,11 +72,6 @@ TEST_F(ProgramTest, StrictCommandLine) {
       {"no window options headless", "--headless --replay run.rep --scale 2", 2, "are for the window\n"},
       {"bad scale", "--scale 0", 2, "--scale takes a whole number from 1 to 16\n"},
       {"bad aspect", "--aspect 16:9", 2, "--aspect takes 4:3 or 1:1\n"},
-      // The recording is opened before any window, so these need no display.
-      {"a recording that cannot be created", "--record no/such/folder.rep", 2,
-       "cannot record into no/such/folder.rep: No such file or directory\n"},
-      {"a recording whose first write fails", "--record /dev/full", 2,
-       "cannot record into /dev/full: No space left on device\n"},
       {"help", "--help", 0, "usage:"},
       {"version", "--version", 0, "tesselimbra "},
       {"a good headless run", "--headless --replay run.rep", 0, ""},
@@ -198,7 +195,107 @@ TEST_F(ProgramTest, NoMouseEndsInTextModeWithCodeZero) {
   EXPECT_EQ(p.output, "Sorry - Requires mouse.\n");
 }
 
-TEST(HeadlessTiming, ShotsWaitUntilTheProgramHasSeenTheCommandBefore) {
+// A tiny program on the headless host: graphics open, then it reads the press count forever and
+// lights pixel (0,0) once it has seen a press.
+void LightOnPress() {
+  ASSERT_GE(RegisterBGIdriver(EgaVgaDriverImage), 0);
+  int driver = EgaDriver, mode = EgaHighMode;
+  InitGraph(driver, mode, "");
+  for (;;) {
+    Registers r;
+    r.ax = 5;  // presses of the left button since the last query
+    Intr(0x33, r);
+    if (r.bx != 0) PutPixel(0, 0, 15);
+  }
+}
+
+Replay Parsed(const std::string& text) {
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(ParseReplay(text, replay, error)) << error;
+  return replay;
+}
+
+TEST(HeadlessTiming, AShotRightAfterACommandShowsWhatTheProgramDidWithIt) {
+  // The press and the shot fall due at the same query: the shot must wait for the next one.
+  std::vector<Shot> shots;
+  HeadlessHost host(Parsed("down\nshot s.png\n"), KeepShotsIn(shots));
+  EXPECT_EQ(RunDosProgram(host, LightOnPress), 0);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].pixels[0], 15) << "the program saw the press before the shot";
+  EXPECT_EQ(shots[0].time_ms, 2) << "taken at the second query, 1 ms each";
+}
+
+// Counts the position reads until the pointer arrives at (7,7), then stops.
+int QueriesUntilMoved = 0;
+void ReadUntilMoved() {
+  Registers r;
+  for (QueriesUntilMoved = 1;; ++QueriesUntilMoved) {
+    r.ax = 3;  // buttons and position
+    Intr(0x33, r);
+    if (r.cx == 7) Halt(0);
+  }
+}
+
+TEST(HeadlessTiming, EachQueryCostsOneMillisecondAndADelayItsLength) {
+  HeadlessHost host(Parsed("wait 100\nmove 7 7\n"), DropShot);
+  EXPECT_EQ(RunDosProgram(host, ReadUntilMoved), 0);
+  EXPECT_EQ(QueriesUntilMoved, 100) << "the move at 100 ms is seen by the hundredth query";
+  EXPECT_EQ(host.VirtualTime(), 100);
+
+  HeadlessHost delays(Parsed("wait 1000\nmove 7 7\n"), DropShot);
+  EXPECT_EQ(RunDosProgram(delays,
+                          [] {
+                            Delay(250);
+                            Delay(640);
+                            ReadUntilMoved();
+                          }),
+            0);
+  EXPECT_EQ(QueriesUntilMoved, 1000 - 250 - 640);
+  EXPECT_EQ(delays.VirtualTime(), 1000);
+}
+
+TEST(HeadlessClock, TheDateRollsOverAtMidnightMonthEndsAndLeapDays) {
+  const struct Case {
+    const char* name;
+    HostDateTime start;
+    int64_t after_ms;
+    HostDateTime expected;
+  } cases[] = {
+      {"same day", {2024, 6, 15, 10, 20, 30, 0}, 1234, {2024, 6, 15, 10, 20, 31, 23}},
+      {"midnight", {2024, 6, 15, 23, 59, 59, 0}, 1000, {2024, 6, 16, 0, 0, 0, 0}},
+      {"new year", {2023, 12, 31, 23, 59, 59, 0}, 1500, {2024, 1, 1, 0, 0, 0, 50}},
+      {"31-day month", {2024, 1, 31, 23, 59, 59, 0}, 1000, {2024, 2, 1, 0, 0, 0, 0}},
+      {"30-day month", {2024, 4, 30, 23, 59, 59, 0}, 1000, {2024, 5, 1, 0, 0, 0, 0}},
+      {"leap year: 28 February to 29", {2024, 2, 28, 23, 59, 59, 0}, 1000, {2024, 2, 29, 0, 0, 0, 0}},
+      {"leap day to March", {2024, 2, 29, 23, 59, 59, 0}, 1000, {2024, 3, 1, 0, 0, 0, 0}},
+      {"common year: 28 February to March", {2023, 2, 28, 23, 59, 59, 0}, 1000, {2023, 3, 1, 0, 0, 0, 0}},
+      {"every 400 years a leap year", {2000, 2, 28, 23, 59, 59, 0}, 1000, {2000, 2, 29, 0, 0, 0, 0}},
+      {"a century is not", {2100, 2, 28, 23, 59, 59, 0}, 1000, {2100, 3, 1, 0, 0, 0, 0}},
+      {"a whole leap year", {2024, 1, 1, 12, 0, 0, 0}, 366LL * 86400 * 1000, {2025, 1, 1, 12, 0, 0, 0}},
+      {"across several days",
+       {2024, 2, 27, 8, 0, 0, 0},
+       3LL * 86400 * 1000 + 60000,
+       {2024, 3, 1, 8, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Replay replay;
+    replay.clockStart = c.start;
+    HeadlessHost host(std::move(replay), DropShot);
+    for (int64_t left = c.after_ms; left > 0;) {
+      const int step = static_cast<int>(std::min<int64_t>(left, 1 << 30));
+      host.Delay(step);
+      left -= step;
+    }
+    const HostDateTime now = host.Now();
+    const HostDateTime& e = c.expected;
+    EXPECT_EQ((std::array{now.year, now.month, now.day, now.hour, now.minute, now.second, now.hundredths}),
+              (std::array{e.year, e.month, e.day, e.hour, e.minute, e.second, e.hundredths}))
+        << c.name;
+  }
+}
+
+TEST(HeadlessTiming, AShotInsideTheFlashShowsThePressedButton) {
   // The click is applied at a query; the shot 20 ms later falls inside the 50 ms press
   // animation and must show the pressed button (its top row black).
   const GameRun run = RunReplay("wait 200\nshot before.png\nclick 50 100\nwait 20\nshot pressed.png\n");

@@ -1,4 +1,5 @@
-// The program in a real window on a virtual X server, when one can be started here.
+// The program with its window: a recording refused before the window opens, and the window on a
+// virtual X server, when one can be started here. Built only with the window host.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "host/window_host.h"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +101,32 @@ class WindowProgramTest : public ::testing::Test {
   int display = 0;
   pid_t xvfb = -1;
 };
+
+// The recording is opened before any window, so these need no display.
+TEST(WindowCommandLine, ARecordingThatCannotBeWrittenRefusesToStart) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"cannot be created", "/no/such/folder.rep",
+       "cannot record into /no/such/folder.rep: No such file or directory\n"},
+      {"the first write fails", "/dev/full", "cannot record into /dev/full: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string command =
+        std::string("DISPLAY= '") + TESSELIMBRA_BINARY + "' --record " + c.file + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_EQ(output, "tesselimbra: " + c.says);
+  }
+}
 
 // SIGHUP and SIGQUIT end the game as SIGTERM and a closed window do: exit code 0, nothing on
 // standard error (a sanitizer build would print its leak report there), the recording whole.

@@ -4,11 +4,10 @@
 
 namespace {
 
-class MouseTest : public PlatformTest {
+class MouseTest : public GameTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    ResetMouseState();
+    GameTest::SetUp();
     ResetMouse(MousePresence);
   }
 };
@@ -136,6 +135,35 @@ TEST_F(MouseTest, HotSpotIsThePointerPosition) {
   for (int col = 0; col < 16; ++col) {
     const bool white = 0x1E00 & (0x8000 >> col);
     EXPECT_EQ(frame[100 * ScreenWidth + 195 + col], white ? 15 : 0) << col;
+  }
+}
+
+TEST_F(MouseTest, EachCursorSetterInstallsItsShapeAtItsHotSpot) {
+  OpenGraphicsDevice();
+  const struct {
+    const char* name;
+    void (*use)();
+    const CursorShape* shape;
+    int hotX, hotY;
+  } cursors[] = {{"hand", UseHandCursor, &HandCursor, 5, 0},
+                 {"move", UseMoveCursor, &MoveCursor, 8, 7},
+                 {"smile", UseSmileCursor, &SmileCursor, 7, 7}};
+  SetMousePos(200, 100);
+  ShowMouse();
+  for (const auto& c : cursors) {
+    c.use();
+    EXPECT_EQ(CursorMasks, c.shape) << c.name;
+    EXPECT_EQ(CursorHotX, c.hotX) << c.name;
+    EXPECT_EQ(CursorHotY, c.hotY) << c.name;
+    // On black, the overlay shows exactly the cursor mask, placed so that the hot spot is the pointer.
+    Page frame{};
+    DrawCursorOverlay(frame);
+    for (int row = 0; row < 16; ++row)
+      for (int col = 0; col < 16; ++col) {
+        const bool white = (*c.shape)[16 + row] & (0x8000 >> col);
+        ASSERT_EQ(frame[(100 - c.hotY + row) * ScreenWidth + 200 - c.hotX + col], white ? 15 : 0)
+            << c.name << " at " << col << "," << row;
+      }
   }
 }
 

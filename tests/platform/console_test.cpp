@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include "platform/glyphs.h"
+#include "support/glyph_check.h"
 #include "support/test_host.h"
 
 namespace {
@@ -9,12 +10,9 @@ class ConsoleTest : public PlatformTest {
  protected:
   // Whether the cell shows the character in the colour, on colour 0.
   void ExpectCell(int column, int row, uint8_t c, uint8_t colour) {
-    const int left = (column - 1) * 8, top = (row - 1) * 14;
-    for (int r = 0; r < 14; ++r)
-      for (int x = 0; x < 8; ++x) {
-        const bool set = Glyphs8x14[c][r] & (0x80 >> x);
-        ASSERT_EQ(Pixel(left + x, top + r), set ? colour : 0) << "char " << int(c) << " at " << x << "," << r;
-      }
+    EXPECT_EQ(TextMismatch(ActivePageData(), (column - 1) * 8, (row - 1) * 14, std::string(1, char(c)),
+                           GlyphFont::Console8x14, colour, 0),
+              "");
   }
 };
 
@@ -72,6 +70,18 @@ TEST_F(ConsoleTest, BlockShadeAndBlankCells) {
   EXPECT_GT(shade, 8 * 14 / 4);
   EXPECT_LT(shade, 8 * 14 * 3 / 4) << "177 is a medium shade";
   EXPECT_EQ(blank, 8 * 14) << "255 is a blank cell";
+}
+
+TEST_F(ConsoleTest, DrawingAndScrollingMarkTheDisplayChanged) {
+  OpenGraphicsDevice();
+  UseBiosOutput();
+  uint64_t before = DisplayVersion();
+  Write("A");
+  EXPECT_GT(DisplayVersion(), before) << "a character drawn on the shown page";
+  GotoXY(1, 25);
+  before = DisplayVersion();
+  WriteLn("");  // carriage return and line feed on the last row: only the scroll draws
+  EXPECT_GT(DisplayVersion(), before) << "the screen scrolled up";
 }
 
 TEST(Glyphs, PrintableCharactersHaveDistinctShapes) {

@@ -69,3 +69,18 @@ TEST_F(KeyboardTest, CodesComeOutInOrderAndTheTestDoesNotBlock) {
 }
 
 }  // namespace
+
+TEST(FarPointers, ResetDosForgetsEveryBlock) {
+  ResetDos();
+  const int a = 1, b = 2;
+  const FarPointer pa = FarPointerTo(&a);
+  const FarPointer pb = FarPointerTo(&b);
+  EXPECT_EQ(FarPointerTo(&a).segment, pa.segment) << "a block keeps its segment";
+  EXPECT_NE(pa.segment, pb.segment);
+  EXPECT_EQ(ResolveFarPointer(pb), &b);
+  ResetDos();
+  EXPECT_EQ(ResolveFarPointer(pa), nullptr) << "the table is empty after the reset";
+  EXPECT_EQ(ResolveFarPointer(pb), nullptr);
+  EXPECT_EQ(FarPointerTo(&b).segment, pa.segment)
+      << "the first block after the reset takes the first segment";
+}

@@ -1,6 +1,7 @@
 #include "platform/graph.h"
 
 #include "platform/glyphs.h"
+#include "support/glyph_check.h"
 #include "support/test_host.h"
 
 namespace {
@@ -134,15 +135,8 @@ TEST_F(GraphTest, TextDrawsOnlyTheSetPixelsOfEachGlyph) {
     SetColor(15);
     const int x0 = 40, y0 = 100 * size;
     OutTextXY(x0, y0, "Ab");
-    for (int ch = 0; ch < 2; ++ch) {
-      const auto& glyph = Glyphs8x8[static_cast<uint8_t>("Ab"[ch])];
-      for (int row = 0; row < 8 * size; ++row)
-        for (int col = 0; col < 8 * size; ++col) {
-          const bool set = glyph[row / size] & (0x80 >> (col / size));
-          ASSERT_EQ(Pixel(x0 + ch * 8 * size + col, y0 + row), set ? 15 : 13)
-              << "size " << size << " char " << ch << " at " << col << "," << row;
-        }
-    }
+    EXPECT_EQ(TextMismatch(ActivePageData(), x0, y0, "Ab", GlyphFont::Graphics8x8, 15, 13, size), "")
+        << "size " << size;
   }
 }
 

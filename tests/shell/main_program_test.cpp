@@ -1,7 +1,9 @@
 #include "shell/main_program.h"
 
 #include "mouse/mouse.h"
+#include "picture/game_palette.h"
 #include "platform/dos_files.h"
+#include "puzzle/puzzle_state.h"
 #include "shell/main_screen.h"
 #include "support/test_host.h"
 
@@ -57,7 +59,7 @@ TEST(MenuLoop, ExitRowsEndTheProgramAndRowsAroundThemDoNot) {
     const GameRun run =
         RunReplay(AfterStartUp + "click 50 " + std::to_string(c.y) + "\nwait 500\nshot later.png\n");
     EXPECT_EQ(run.exitCode, 0) << c.y;
-    EXPECT_EQ(run.closeGraphicsRuns, 1) << c.y;
+    EXPECT_EQ(run.closeGraphCalls, 1) << c.y;
     EXPECT_EQ(run.shots.size(), c.exits ? 0u : 1u)
         << "y " << c.y << (c.exits ? " should exit" : " should not");
   }
@@ -82,7 +84,7 @@ TEST(MenuLoop, StartUpPlacesThePointerAndShowsTheHand) {
 TEST(WaysOut, ClosedWindowClosesGraphicsOnce) {
   const GameRun run = RunReplay("");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.closeGraphicsRuns, 1);
+  EXPECT_EQ(run.closeGraphCalls, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
 }
@@ -90,7 +92,7 @@ TEST(WaysOut, ClosedWindowClosesGraphicsOnce) {
 TEST(WaysOut, ExitClosesGraphicsOnceAndEndsAtOnce) {
   const GameRun run = RunReplay(AfterStartUp + "click 50 200\nwait 10000\nshot never.png\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.closeGraphicsRuns, 1);
+  EXPECT_EQ(run.closeGraphCalls, 1);
   EXPECT_TRUE(run.shots.empty());
   EXPECT_LT(run.endTime_ms, 1000);
   EXPECT_FALSE(GraphicsOpen());
@@ -100,7 +102,7 @@ TEST(WaysOut, NoMouseStopsBeforeGraphics) {
   const GameRun run = RunReplay("nomouse\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "Sorry - Requires mouse.\n");
-  EXPECT_EQ(run.closeGraphicsRuns, 0);
+  EXPECT_EQ(run.closeGraphCalls, 0);
 }
 
 TEST(WaysOut, NoDisplayStopsWithTheGraphicsMessageAndTheReason) {
@@ -108,7 +110,7 @@ TEST(WaysOut, NoDisplayStopsWithTheGraphicsMessageAndTheReason) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "Graphics board required - Program aborted.\n");
   EXPECT_NE(run.err.find("cannot reach the X server"), std::string::npos);
-  EXPECT_EQ(run.closeGraphicsRuns, 0);
+  EXPECT_EQ(run.closeGraphCalls, 0);
 }
 
 // Run-time stops after graphics are open: the exit hook closes graphics first, then the
@@ -142,10 +144,9 @@ TEST(WaysOut, RunTimeStopsCloseGraphicsThenReport) {
       },
       err, displayCloses);
   EXPECT_EQ(ioCode, 2);
-  EXPECT_EQ(CloseGraphicsRuns, 1);
+  EXPECT_EQ(CloseGraphCalls(), 1);
   EXPECT_EQ(displayCloses, 1);
-  EXPECT_NE(err.find("2"), std::string::npos);
-  EXPECT_NE(err.find("NOSUCH.FIL"), std::string::npos);
+  EXPECT_EQ(err, "Runtime error 2: File not found (reset NOSUCH.FIL)\n");
 
   const int heapCode = StopAfterOpening(
       [] {
@@ -154,24 +155,29 @@ TEST(WaysOut, RunTimeStopsCloseGraphicsThenReport) {
       },
       err, displayCloses);
   EXPECT_EQ(heapCode, 203);
-  EXPECT_EQ(CloseGraphicsRuns, 1);
-  EXPECT_NE(err.find("203"), std::string::npos);
+  EXPECT_EQ(CloseGraphCalls(), 1);
+  EXPECT_EQ(err, "Runtime error 203: Heap overflow error (GetMem)\n");
 }
 
 TEST(Replay, BadLinesAreRefusedWithTheirNumber) {
-  const char* bad[] = {"move 640 0",
-                       "click 1",
-                       "key 256",
-                       "wait -1",
-                       "jump",
-                       "move 1 2\nclock 2000-01-01 00:00:00",
-                       "clock 2000-02-30 00:00:00",
-                       "down now"};
-  for (const char* text : bad) {
+  // Each bad line comes after a few good ones, so the number counts every line, comments and blanks too.
+  const struct {
+    const char* text;
+    int line;
+  } bad[] = {{"move 640 0", 1},
+             {"wait 5\nclick 1", 2},
+             {"# keys\n\nkey 256", 3},
+             {"wait 1\nwait 2\nwait 3\nwait -1", 4},
+             {"jump", 1},
+             {"move 1 2\nclock 2000-01-01 00:00:00", 2},
+             {"clock 2000-02-30 00:00:00", 1},
+             {"up\ndown\n# x\nup\ndown\ndown now", 6}};
+  for (const auto& c : bad) {
     Replay replay;
     std::string error;
-    EXPECT_FALSE(ParseReplay(text, replay, error)) << text;
-    EXPECT_NE(error.find("line "), std::string::npos) << text;
+    EXPECT_FALSE(ParseReplay(c.text, replay, error)) << c.text;
+    const std::string where = "line " + std::to_string(c.line);
+    EXPECT_EQ(error.substr(0, where.size() + 1), where + ":") << c.text << " gave: " << error;
   }
   Replay replay;
   std::string error;
@@ -182,6 +188,34 @@ TEST(Replay, BadLinesAreRefusedWithTheirNumber) {
   ASSERT_EQ(replay.events.size(), 5u);
   EXPECT_EQ(replay.Text(replay.events[1]), "a #b") << "type keeps the rest of its line";
   EXPECT_EQ(replay.events[4].kind, ReplayKind::Up);
+}
+
+// What one scenario leaves behind must not reach the next: the fixture puts every game global back.
+class FreshGameTest : public GameTest {};
+
+TEST_F(FreshGameTest, ResetGameStatePutsEveryGameGlobalBack) {
+  OpenGraphicsDevice();
+  ResetMouse(MousePresence);
+  MenuChoice = 5;
+  ClickX = 77;
+  BlockText = "xyz";
+  Built25 = true;
+  Numbers100Shown = true;
+  InitGamePalette();
+  UseSmileCursor();
+  GetMouseState(MouseInfo);
+  MouseInfo.X = 9;
+  ResetGameState();
+  EXPECT_EQ(MenuChoice, 0);
+  EXPECT_EQ(ClickX, 0);
+  EXPECT_EQ(BlockText, "");
+  EXPECT_FALSE(Built25);
+  EXPECT_FALSE(Numbers100Shown);
+  EXPECT_EQ(GamePalette.colors, (std::array<uint8_t, 16>{})) << "the palette back to all zeros";
+  EXPECT_EQ(GamePalette.size, 16);
+  EXPECT_EQ(CursorMasks, nullptr);
+  EXPECT_EQ(MouseInfo.X, 0);
+  EXPECT_FALSE(MousePresence.Installed);
 }
 
 }  // namespace

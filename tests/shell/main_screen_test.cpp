@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "platform/glyphs.h"
+#include "support/glyph_check.h"
 #include "support/test_host.h"
 
 namespace {
@@ -84,13 +86,7 @@ TEST_F(FaceTest, ButtonsHaveFaceEdgesAndOutline) {
 TEST_F(FaceTest, LabelsAndTitleAreWrittenInTheDefaultFont) {
   const Shot& s = Face();
   const auto expectText = [&](int x0, int y0, const std::string& text, int size, uint8_t ink, uint8_t paper) {
-    for (size_t i = 0; i < text.size(); ++i)
-      for (int r = 0; r < 8 * size; ++r)
-        for (int c = 0; c < 8 * size; ++c) {
-          const bool set = Glyphs8x8[static_cast<uint8_t>(text[i])][r / size] & (0x80 >> (c / size));
-          ASSERT_EQ(At(s, x0 + static_cast<int>(i) * 8 * size + c, y0 + r), set ? ink : paper)
-              << text << " char " << i;
-        }
+    EXPECT_EQ(TextMismatch(s.pixels, x0, y0, text, GlyphFont::Graphics8x8, ink, paper, size), "");
   };
   expectText(15, 40, " PATTERNS ", 1, 0, 14);
   expectText(11, 60, "   BUILD  ", 1, 0, 14);
@@ -101,12 +97,7 @@ TEST_F(FaceTest, LabelsAndTitleAreWrittenInTheDefaultFont) {
 TEST_F(FaceTest, StartUpLineAndPalette) {
   const Shot& s = Face();
   const std::string line = "       TESSELIMBRA (V4.0)       ";
-  for (size_t i = 0; i < line.size(); ++i)
-    for (int r = 0; r < 14; ++r)
-      for (int c = 0; c < 8; ++c) {
-        const bool set = Glyphs8x14[static_cast<uint8_t>(line[i])][r] & (0x80 >> c);
-        ASSERT_EQ(At(s, 248 + static_cast<int>(i) * 8 + c, 140 + r), set ? 15 : 0) << i;
-      }
+  EXPECT_EQ(TextMismatch(s.pixels, 248, 140, line, GlyphFont::Console8x14, 15, 0), "");
   const std::array<uint8_t, 16> codes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 56, 7, 63};
   EXPECT_EQ(s.palette, codes) << "colour 6 is dark yellow (code 6), 8-11 the dark codes";
 }
@@ -121,10 +112,10 @@ TEST(StartUp, TheFaceIsDrawnOnAHiddenPageAndShownInOneStep) {
 }
 
 // Drawing operations on their own, on a quiet host.
-class ScreenOpsTest : public PlatformTest {
+class ScreenOpsTest : public GameTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    GameTest::SetUp();
     OpenGraphicsDevice();
     UseBiosOutput();
     DrawMainScreen();
@@ -144,6 +135,8 @@ TEST_F(ScreenOpsTest, MenuLabelsVanishInTheFaceColourAndComeBack) {
 }
 
 TEST_F(ScreenOpsTest, FlashButtonShowsThePressedLookAndPutsEverythingBack) {
+  ResetMouse(MousePresence);
+  ShowMouse();  // the menu loop flashes with the cursor on view
   const Page before = ActivePageData();
   FlashButton(10, 75);
   ASSERT_EQ(host.delays, std::vector<int>{50});
@@ -154,7 +147,9 @@ TEST_F(ScreenOpsTest, FlashButtonShowsThePressedLookAndPutsEverythingBack) {
   for (int i = 1; i <= 90; ++i) EXPECT_EQ(p(10 + i, 76), 15) << "white top edge one row down";
   for (int j = 1; j <= 15; ++j) EXPECT_EQ(p(11, 75 + j), 15) << "white left edge one column right";
   EXPECT_TRUE(ActivePageData() == before);
-  EXPECT_TRUE(MouseDriverState().cursorShown == false) << "hide and show were paired";
+  EXPECT_EQ(host.cursorShownAtDelay, std::vector<bool>{false})
+      << "the cursor is hidden while the button is drawn";
+  EXPECT_TRUE(MouseDriverState().cursorShown) << "hide and show were paired: the cursor is back";
 }
 
 TEST_F(ScreenOpsTest, ClearWorkAreasKeepsTheBevels) {

@@ -3,14 +3,15 @@
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
 #include "shell/main_screen.h"
+#include "support/glyph_check.h"
 #include "support/test_host.h"
 
 namespace {
 
-class MessageTest : public PlatformTest {
+class MessageTest : public GameTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    GameTest::SetUp();
     OpenGraphicsDevice();
     UseBiosOutput();
     ResetMouse(MousePresence);
@@ -18,13 +19,7 @@ class MessageTest : public PlatformTest {
   static uint8_t At(const Page& p, int x, int y) { return p[y * ScreenWidth + x]; }
   // Whether the cells from (column, row) show the text in the colour on black.
   static void ExpectText(const Page& p, int column, int row, const std::string& text, uint8_t colour) {
-    for (size_t i = 0; i < text.size(); ++i)
-      for (int r = 0; r < 14; ++r)
-        for (int c = 0; c < 8; ++c) {
-          const bool set = Glyphs8x14[static_cast<uint8_t>(text[i])][r] & (0x80 >> c);
-          ASSERT_EQ(At(p, (column - 1 + static_cast<int>(i)) * 8 + c, (row - 1) * 14 + r), set ? colour : 0)
-              << text << " char " << i;
-        }
+    EXPECT_EQ(TextMismatch(p, (column - 1) * 8, (row - 1) * 14, text, GlyphFont::Console8x14, colour, 0), "");
   }
 };
 

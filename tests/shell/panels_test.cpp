@@ -1,6 +1,7 @@
 #include "shell/panels.h"
 
 #include "platform/glyphs.h"
+#include "support/glyph_check.h"
 #include "support/test_host.h"
 
 namespace {
@@ -24,15 +25,10 @@ std::string Shown(const Shot& s, int x0, int y0, size_t length, uint8_t ink) {
   std::string text;
   for (size_t i = 0; i < length; ++i) {
     int found = -1;
-    for (int code = 32; code < 127 && found < 0; ++code) {
-      bool same = true;
-      for (int r = 0; r < 8 && same; ++r)
-        for (int c = 0; c < 8 && same; ++c) {
-          const bool set = Glyphs8x8[code][r] & (0x80 >> c);
-          same = At(s, x0 + static_cast<int>(i) * 8 + c, y0 + r) == (set ? ink : 0);
-        }
-      if (same) found = code;
-    }
+    for (int code = 32; code < 127 && found < 0; ++code)
+      if (GlyphAt(s.pixels, x0 + static_cast<int>(i) * 8, y0, static_cast<uint8_t>(code),
+                  GlyphFont::Graphics8x8, ink, 0))
+        found = code;
     text += found < 0 ? '?' : static_cast<char>(found);
   }
   return text;
@@ -62,10 +58,10 @@ TEST(Panels, ClockRunsWhileTheMenuWaits) {
   EXPECT_EQ(Shown(run.ShotNamed("b.png"), 13, 9, 10, 12), "12/22/2026") << "the date stays as at start-up";
 }
 
-class PanelOpsTest : public PlatformTest {
+class PanelOpsTest : public GameTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    GameTest::SetUp();
     OpenGraphicsDevice();
     SetFillStyle(SolidFill, 13);
     FloodFill(0, 0, 15);
@@ -95,14 +91,13 @@ TEST_F(PanelOpsTest, SameSecondDrawsOnceAndANewTextLeavesNoTraces) {
   host.clock = HostDateTime{2026, 1, 1, 1, 11, 11, 0};  // far fewer set pixels than 08:08:08
   UpdateTimePanel(12);
   EXPECT_NE(DisplayVersion(), drawn);
-  const std::string text = "01:11:11";
+  EXPECT_EQ(TextMismatch(ActivePageData(), 548, 9, "01:11:11", GlyphFont::Graphics8x8, 12, 0), "");
   for (int y = 0; y <= MaxY; ++y)
     for (int x = 0; x <= MaxX; ++x) {
-      const int i = (x - 548) / 8;
       const bool inText = x >= 548 && x < 548 + 64 && y >= 9 && y < 17;
-      const bool set =
-          inText && (Glyphs8x8[static_cast<uint8_t>(text[i])][y - 9] & (0x80 >> ((x - 548) % 8)));
-      ASSERT_EQ(Pixel(x, y), inText ? (set ? 12 : 0) : first[y * ScreenWidth + x]) << x << "," << y;
+      if (!inText) {
+        ASSERT_EQ(Pixel(x, y), first[y * ScreenWidth + x]) << x << "," << y;
+      }
     }
 }
 

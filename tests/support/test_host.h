@@ -16,6 +16,7 @@
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/program.h"
 #include "shell/main_program.h"
 
 // Counts queries and delays on a virtual clock; never ends the program.
@@ -77,6 +78,15 @@ class PlatformTest : public ::testing::Test {
   std::ostringstream out, err;
 };
 
+// Game units: every game global and the platform back to start-up, then as PlatformTest.
+class GameTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    ResetGameState();
+    PlatformTest::SetUp();
+  }
+};
+
 // A shot kept in memory.
 struct Shot {
   std::string file;
@@ -85,12 +95,16 @@ struct Shot {
   std::array<uint8_t, 16> palette{};
 };
 
+// Shot sinks for tests: keep every shot in memory, or take them and keep nothing.
+ShotSink KeepShotsIn(std::vector<Shot>& shots);
+bool DropShot(const ShotPicture& shot, std::string& error);
+
 struct GameRun {
   int exitCode = -1;
   std::vector<Shot> shots;
   std::string out;
   std::string err;
-  int closeGraphicsRuns = 0;
+  int closeGraphCalls = 0;  // CloseGraph calls the game made
   int64_t endTime_ms = 0;
 
   // The shot with this file name; fails the test when there is none.

@@ -1,0 +1,154 @@
+#include "puzzle/build.h"
+
+#include <string>
+
+#include "files/file_list.h"
+#include "files/selector.h"
+#include "mouse/mouse.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "shell/message.h"
+
+namespace {
+
+// One random column or row: a real in [0, 1) times the kind's multiplier, rounded.
+int16_t RandomIndex(const BoardKind& kind) {
+  return static_cast<int16_t>(Round(RandomReal() * kind.RandomMultiplier));
+}
+
+// Exchanges the pieces of two cells, board entries and images together.
+void ExchangePieces(const BoardKind& kind, Cell a, Cell b) {
+  std::swap(kind.Board(a.c, a.r), kind.Board(b.c, b.r));
+  ExchangeCellImages(kind, a, b);
+}
+
+}  // namespace
+
+void BuildPuzzle() {
+  if (Built25 || Built100) {
+    ShowMessage("NOTICE:", "Game already built.", 15);
+    return;
+  }
+  // The two board kinds are offered as two empty files, there only while the selector is open.
+  CreateEmptyFile("25PIECE.TIL");
+  CreateEmptyFile("100PIECE.TIL");
+  std::string name;
+  SelectFile(30, 5, "*.TIL", name);
+  HideMouse();
+  if (name == "25PIECE") BuildBoard(Kind25());
+  if (name == "100PIECE") BuildBoard(Kind100());
+  ShowMouse();
+  DeleteFileIfExists("25PIECE.TIL");
+  DeleteFileIfExists("100PIECE.TIL");
+}
+
+void BuildBoard(const BoardKind& kind) {
+  HideMouse();
+  const BoardKind& other = &kind == &Kind25() ? Kind100() : Kind25();
+  kind.Built() = true;
+  other.Built() = false;
+  DrawGrid(kind);
+  ShufflePieces(kind);
+  MendUnsolvable(kind);
+  MarkHole(kind);
+  ShowMouse();
+}
+
+void DrawGrid(const BoardKind& kind) {
+  const int W = kind.W, H = kind.H;
+  int16_t n = 1;
+  for (int r = 0; r < kind.N; ++r)
+    for (int c = 0; c < kind.N; ++c) {
+      const Point origin = CellOrigin(kind, c, r);
+      const int x = origin.x, y = origin.y;
+      SetColor(15);
+      for (int k = 1; k <= 3; ++k) {
+        Line(x + k, y + k, x + k, y + H - k);
+        Line(x + k, y + k, x + W - k, y + k);
+      }
+      SetColor(13);
+      for (int k = 1; k <= 3; ++k) {
+        Line(x + W - k, y + k, x + W - k, y + H - k);
+        Line(x + k, y + H - k, x + W - k, y + H - k);
+      }
+      SetColor(0);
+      Rectangle(x, y, x + W, y + H);
+      SetColor(14);
+      Rectangle(x + 3, y + 3, x + W - 3, y + H - 3);
+      kind.Board(c, r) = n++;
+    }
+}
+
+void ShufflePieces(const BoardKind& kind) {
+  const Point home = CellOrigin(kind, 0, 0);
+  SetViewPort(home.x, home.y, home.x + kind.W, home.y + kind.H, true);
+  ClearViewPort();
+  SetViewPort(0, 0, MaxX, MaxY, true);
+  for (int16_t r = 0; r < kind.N; ++r)
+    for (int16_t c = 0; c < kind.N; ++c) {
+      const int16_t rc = RandomIndex(kind);
+      const int16_t rr = RandomIndex(kind);
+      ExchangePieces(kind, Cell{c, r}, Cell{rc, rr});
+    }
+}
+
+void MarkHole(const BoardKind& kind) {
+  for (int c = 0; c < kind.N; ++c)
+    for (int r = 0; r < kind.N; ++r) kind.Hole(c, r) = kind.Board(c, r) == 1 ? 1 : 0;
+}
+
+void ExchangeCellImages(const BoardKind& kind, Cell first, Cell second) {
+  const uint32_t size = ImageSize(125, 35, 125 + kind.W, 35 + kind.H);
+  HeapBlock firstImage(size);
+  HeapBlock secondImage(size);
+  const Point a = CellOrigin(kind, first.c, first.r);
+  const Point b = CellOrigin(kind, second.c, second.r);
+  GetImage(a.x, a.y, a.x + kind.W, a.y + kind.H, firstImage);
+  GetImage(b.x, b.y, b.x + kind.W, b.y + kind.H, secondImage);
+  PutImage(a.x, a.y, secondImage, CopyPut);
+  PutImage(b.x, b.y, firstImage, CopyPut);
+}
+
+bool CanBeSolved(int N, const std::vector<int16_t>& readingOrder) {
+  const int cells = N * N;
+  if (N < 2 || static_cast<int>(readingOrder.size()) != cells) return false;
+  std::vector<bool> seen(cells, false);
+  for (int16_t piece : readingOrder) {
+    if (piece < 1 || piece > cells || seen[piece - 1]) return false;
+    seen[piece - 1] = true;
+  }
+  // The parity of a permutation is that of its size less its number of cycles.
+  std::vector<bool> visited(cells, false);
+  int cycles = 0;
+  int hole = 0;
+  for (int i = 0; i < cells; ++i) {
+    if (readingOrder[i] == 1) hole = i;
+    if (visited[i]) continue;
+    ++cycles;
+    for (int j = i; !visited[j]; j = readingOrder[j] - 1) visited[j] = true;
+  }
+  const int permutationParity = (cells - cycles) % 2;
+  const int holeDistanceParity = (hole % N + hole / N) % 2;
+  return permutationParity == holeDistanceParity;
+}
+
+std::vector<int16_t> ReadingOrder(const BoardKind& kind) {
+  std::vector<int16_t> pieces;
+  pieces.reserve(kind.Pieces());
+  for (int r = 0; r < kind.N; ++r)
+    for (int c = 0; c < kind.N; ++c) pieces.push_back(kind.Board(c, r));
+  return pieces;
+}
+
+bool MendUnsolvable(const BoardKind& kind) {
+  if (CanBeSolved(kind.N, ReadingOrder(kind))) return false;
+  // The last two cells in reading order without the hole; exchanging them flips the parity.
+  Cell cells[2];
+  int found = 0;
+  for (int i = kind.Pieces() - 1; i >= 0 && found < 2; --i) {
+    const Cell cell{static_cast<int16_t>(i % kind.N), static_cast<int16_t>(i / kind.N)};
+    if (kind.Board(cell.c, cell.r) != 1) cells[found++] = cell;
+  }
+  ExchangePieces(kind, cells[1], cells[0]);
+  return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// BUILD: cuts whatever the picture area shows into a board of the chosen kind, frames every
+// piece, blanks the top-left piece as the hole and shuffles the pieces by random exchanges.
+#include <cstdint>
+#include <vector>
+
+#include "puzzle/puzzle_state.h"
+
+// The BUILD command: the board kind is picked with the file selector from two option files.
+void BuildPuzzle();
+// Builds one board kind: grid, shuffle, the solvability mend, then the hole flags.
+void BuildBoard(const BoardKind& kind);
+// Frames every cell and numbers the board in order, leaving it solved.
+void DrawGrid(const BoardKind& kind);
+// Blanks cell (0, 0) and exchanges every cell with a randomly drawn one, board and screen.
+void ShufflePieces(const BoardKind& kind);
+// Hole flags: true exactly where piece 1 stands.
+void MarkHole(const BoardKind& kind);
+
+// Exchanges the whole rectangles of two cells on the screen through two heap buffers: the
+// first cell's image goes to the second cell and the second's to the first.
+void ExchangeCellImages(const BoardKind& kind, Cell first, Cell second);
+
+// Whether sliding moves can bring an N x N arrangement home. The pieces are listed in reading
+// order of their cells; piece 1 is the hole, whose home is the top-left cell. It can when the
+// parity of the permutation equals the parity of the hole's row-plus-column distance from home.
+bool CanBeSolved(int N, const std::vector<int16_t>& readingOrder);
+// The board of a kind in reading order.
+std::vector<int16_t> ReadingOrder(const BoardKind& kind);
+// When the shuffled board cannot be solved, exchanges the pieces of the last two cells in
+// reading order that do not hold the hole, on the board and on the screen; true if it did.
+bool MendUnsolvable(const BoardKind& kind);

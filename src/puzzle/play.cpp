@@ -1,0 +1,88 @@
+#include "puzzle/play.h"
+
+#include "mouse/mouse.h"
+#include "platform/graph.h"
+#include "puzzle/build.h"
+#include "shell/main_program.h"
+#include "shell/main_screen.h"
+#include "shell/message.h"
+#include "shell/panels.h"
+
+namespace {
+
+// Inside the STOP-PLAY button's border, both bounds excluded.
+bool OnStopPlay(int16_t x, int16_t y) { return x > 10 && x < 100 && y > 312 && y < 327; }
+
+bool OnBoard(const BoardKind& kind, int c, int r) { return c >= 0 && c < kind.N && r >= 0 && r < kind.N; }
+
+}  // namespace
+
+void PlayPuzzle() {
+  if (!Built25 && !Built100) {
+    ShowMessage("ERROR:", "Must first build game.", 15);
+    return;
+  }
+  bool stop = false;
+  HideMouse();
+  SetColor(0);
+  OutTextXY(19, 316, "STOP-PLAY ");
+  DrawMenuLabels(14);
+  UseMoveCursor();
+  ShowMouse();
+  do {
+    UpdateTimePanel(12);
+    GetButtonRelease(0, MouseInfo);
+    if (MouseInfo.Count == 0) continue;
+    // The pointer's position now, not where the release happened.
+    GetMouseState(MouseInfo);
+    ClickX = MouseInfo.X;
+    ClickY = MouseInfo.Y;
+    if (OnStopPlay(ClickX, ClickY)) {
+      FlashButton(10, 312);
+      stop = true;
+    }
+    const BoardKind* kind = BuiltKind();
+    if (kind != nullptr && !stop) {
+      ClickCell(*kind);
+      CheckWin(*kind);
+    }
+  } while (!stop);
+  HideMouse();
+  SetColor(14);
+  OutTextXY(19, 316, "STOP-PLAY ");
+  DrawMenuLabels(0);
+  ShowMouse();
+}
+
+void ClickCell(const BoardKind& kind) {
+  const auto cell = CellAtPoint(kind, ClickX, ClickY);
+  if (!cell) return;
+  const int16_t c = cell->c, r = cell->r;
+  const Cell neighbours[] = {{static_cast<int16_t>(c - 1), r},
+                             {static_cast<int16_t>(c + 1), r},
+                             {c, static_cast<int16_t>(r - 1)},
+                             {c, static_cast<int16_t>(r + 1)}};
+  for (const Cell& n : neighbours)
+    if (OnBoard(kind, n.c, n.r) && kind.Hole(n.c, n.r)) MovePiece(kind, c, r, n.c, n.r);
+}
+
+void MovePiece(const BoardKind& kind, int16_t c, int16_t r, int16_t tc, int16_t tr) {
+  if (!OnBoard(kind, tc, tr) || !OnBoard(kind, c, r)) return;
+  HideMouse();
+  std::swap(kind.Board(tc, tr), kind.Board(c, r));
+  ExchangeCellImages(kind, Cell{tc, tr}, Cell{c, r});
+  kind.Hole(tc, tr) = 0;
+  kind.Hole(c, r) = 1;
+  ShowMouse();
+}
+
+void CheckWin(const BoardKind& kind) {
+  int prev = 0;
+  for (int r = 0; r < kind.N; ++r)
+    for (int c = 0; c < kind.N; ++c) {
+      if (kind.Board(c, r) - prev != 1) return;
+      prev = kind.Board(c, r);
+    }
+  UseSmileCursor();
+  ShowMessage("YOU WIN:", "You lucky dog.", 15);
+}

@@ -1,0 +1,338 @@
+#include "puzzle/play.h"
+
+#include <numeric>
+
+#include "files/selector_support.h"
+#include "mouse/mouse.h"
+#include "platform/glyphs.h"
+#include "puzzle/build.h"
+#include "puzzle/slide_solver.h"
+#include "shell/main_screen.h"
+#include "shell/panels.h"
+#include "support/test_host.h"
+
+namespace {
+
+uint8_t At(const Page& p, int x, int y) { return p[y * ScreenWidth + x]; }
+
+// Whether the console cells from (column, row) show the text in the colour on black.
+bool ShowsText(const Page& p, int column, int row, const std::string& text, uint8_t colour) {
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int r = 0; r < 14; ++r)
+      for (int c = 0; c < 8; ++c) {
+        const bool set = Glyphs8x14[static_cast<uint8_t>(text[i])][r] & (0x80 >> c);
+        if (At(p, (column - 1 + static_cast<int>(i)) * 8 + c, (row - 1) * 14 + r) != (set ? colour : 0))
+          return false;
+      }
+  return true;
+}
+
+bool ShowsWinPopup(const Page& p) {
+  return At(p, 220, 150) == 12 && ShowsText(p, 30, 12, "YOU WIN:", 15) &&
+         ShowsText(p, 30, 13, "You lucky dog.", 15);
+}
+
+// Pixels of colour 0 inside a button's face, where only its label can put them.
+int LabelPixels(const Page& p, int x, int y) {
+  int n = 0;
+  for (int yy = y + 1; yy < y + 15; ++yy)
+    for (int xx = x + 1; xx < x + 90; ++xx) n += At(p, xx, yy) == 0;
+  return n;
+}
+
+class PlayTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    OpenGraphicsDevice();
+    UseBiosOutput();
+    ResetMouse(MousePresence);
+    ResetPuzzleState();
+    ResetPanels();
+    DrawMainScreen();
+    DrawButtons();
+    DrawMenuLabels(0);
+    DrawTimePanel(540, 4, 13, 15, 14, 0);
+  }
+
+  // The solved board of a kind over a striped picture, with the hole blanked and flagged.
+  static void SetUpSolved(const BoardKind& kind) {
+    for (int y = 35; y <= 335; ++y)
+      for (int x = 125; x <= 625; ++x) PutPixel(x, y, 1 + (x / 3 + y / 2) % 11);
+    DrawGrid(kind);
+    SetViewPort(125, 35, 125 + kind.W, 35 + kind.H, true);
+    ClearViewPort();
+    SetViewPort(0, 0, MaxX, MaxY, true);
+    MarkHole(kind);
+    kind.Built() = true;
+  }
+
+  // Runs PLAY on a replay; true when PLAY ended on its own, false when the replay ran out first.
+  // A last pointer move, later than any popup lasts, keeps the replay going until PLAY has seen
+  // its last click.
+  bool Play(const std::string& text) {
+    Replay replay;
+    std::string error;
+    EXPECT_TRUE(ParseReplay(text + "wait 5000\nmove 5 5\n", replay, error)) << error;
+    shots.clear();
+    HeadlessHost headless(std::move(replay), KeepShotsIn(shots));
+    InstallHost(&headless);
+    bool ended = true;
+    try {
+      PlayPuzzle();
+    } catch (const ProgramHalt&) {
+      ended = false;
+    }
+    InstallHost(&host);
+    return ended;
+  }
+
+  const Shot& ShotNamed(const std::string& file) const {
+    for (const Shot& s : shots)
+      if (s.file == file) return s;
+    ADD_FAILURE() << "no shot named " << file;
+    static const Shot none{};
+    return none;
+  }
+
+  std::vector<Shot> shots;
+};
+
+// The page with the whole rectangles of two cells exchanged.
+Page WithCellsExchanged(const Page& before, const BoardKind& kind, Cell a, Cell b) {
+  Page after = before;
+  const Point pa = CellOrigin(kind, a.c, a.r), pb = CellOrigin(kind, b.c, b.r);
+  for (int dy = 0; dy <= kind.H; ++dy)
+    for (int dx = 0; dx <= kind.W; ++dx) {
+      after[(pa.y + dy) * ScreenWidth + pa.x + dx] = At(before, pb.x + dx, pb.y + dy);
+      after[(pb.y + dy) * ScreenWidth + pb.x + dx] = At(before, pa.x + dx, pa.y + dy);
+    }
+  return after;
+}
+
+// Everything below the title bar, whose clock may tick.
+void ExpectSameBelowTitle(const Page& expected, const char* name) {
+  const Page& page = ActivePageData();
+  for (int y = 25; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x)
+      ASSERT_EQ(At(page, x, y), At(expected, x, y)) << name << " at " << x << "," << y;
+}
+
+struct ClickCase {
+  const char* name;
+  bool big;  // the 100-piece board
+  int x, y;
+  std::optional<Cell> moved;  // the cell whose piece moves into the hole, if any
+};
+
+// The hole is at (1, 0) in every case.
+const ClickCase ClickCases[] = {
+    {"25: right neighbour, first pixel past the border", false, 326, 50, Cell{2, 0}},
+    {"25: the border line between (1,0) and (2,0)", false, 325, 50, std::nullopt},
+    {"25: left neighbour", false, 175, 65, Cell{0, 0}},
+    {"25: the neighbour below", false, 275, 125, Cell{1, 1}},
+    {"25: corner neighbour down-right", false, 375, 125, std::nullopt},
+    {"25: corner neighbour down-left", false, 175, 125, std::nullopt},
+    {"25: the hole itself", false, 275, 65, std::nullopt},
+    {"25: two cells away", false, 426, 50, std::nullopt},
+    {"25: outside the picture area", false, 630, 50, std::nullopt},
+    {"25: the PATTERNS button", false, 50, 40, std::nullopt},
+    {"25: the EXIT button", false, 50, 205, std::nullopt},
+    {"100: right neighbour", true, 226, 50, Cell{2, 0}},
+    {"100: the border line x 225", true, 225, 50, std::nullopt},
+    {"100: the neighbour below", true, 200, 66, Cell{1, 1}},
+    {"100: corner neighbour", true, 230, 66, std::nullopt},
+};
+
+TEST_F(PlayTest, AClickMovesThePieceBesideTheHoleAndNothingElse) {
+  const Page face = ActivePageData();
+  for (const ClickCase& c : ClickCases) {
+    const BoardKind& kind = c.big ? Kind100() : Kind25();
+    ResetPuzzleState();
+    ActivePageForWriting() = face;
+    SetUpSolved(kind);
+    MovePiece(kind, 1, 0, 0, 0);
+    const Page before = ActivePageData();
+    const int16_t piece = c.moved ? kind.Board(c.moved->c, c.moved->r) : 0;
+    const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+    ASSERT_TRUE(Play("wait 10\nclick " + at + "\nwait 10\nclick 50 320\n")) << c.name;
+
+    const Cell hole = c.moved.value_or(Cell{1, 0});
+    for (int col = 0; col < kind.N; ++col)
+      for (int row = 0; row < kind.N; ++row)
+        ASSERT_EQ(kind.Hole(col, row), col == hole.c && row == hole.r) << c.name;
+    EXPECT_EQ(kind.Board(hole.c, hole.r), 1) << c.name;
+    if (c.moved) {
+      EXPECT_EQ(kind.Board(1, 0), piece) << c.name;
+      ExpectSameBelowTitle(WithCellsExchanged(before, kind, Cell{1, 0}, *c.moved), c.name);
+    } else {
+      EXPECT_EQ(kind.Board(0, 0), 2) << c.name;
+      ExpectSameBelowTitle(before, c.name);
+    }
+  }
+}
+
+TEST_F(PlayTest, StopPlayReactsOnlyInsideItsBorder) {
+  struct Case {
+    int x, y;
+    bool stops;
+  } cases[] = {{10, 320, false}, {100, 320, false}, {50, 312, false}, {50, 327, false},
+               {11, 313, true},  {99, 326, true},   {11, 326, true},  {99, 313, true}};
+  SetUpSolved(Kind25());
+  MovePiece(Kind25(), 1, 0, 0, 0);
+  for (const Case& c : cases) {
+    const std::vector<int16_t> board = ReadingOrder(Kind25());
+    EXPECT_EQ(Play("wait 10\nclick " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n"), c.stops)
+        << c.x << "," << c.y;
+    EXPECT_EQ(ReadingOrder(Kind25()), board) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(PlayTest, LabelsWhilePlayingAndAfter) {
+  SetUpSolved(Kind25());
+  MovePiece(Kind25(), 1, 0, 0, 0);
+  const Page before = ActivePageData();
+  ASSERT_EQ(LabelPixels(before, 10, 312), 0) << "STOP-PLAY is hidden in the menu";
+  ASSERT_TRUE(Play("wait 10\nshot playing.png\nwait 10\nclick 50 320\n"));
+  const Page& playing = ShotNamed("playing.png").pixels;
+  EXPECT_GT(LabelPixels(playing, 10, 312), 0) << "STOP-PLAY is shown while playing";
+  for (int k : {1, 2, 3, 4, 5, 6, 7, 9})
+    EXPECT_EQ(LabelPixels(playing, 10, 15 + 20 * k), 0) << "menu label " << k << " hidden while playing";
+  EXPECT_EQ(CursorMasks, &MoveCursor);
+  ExpectSameBelowTitle(before, "after PLAY");
+  EXPECT_GT(LabelPixels(ActivePageData(), 10, 35), 0);
+}
+
+TEST_F(PlayTest, AReleaseActsWhereThePointerIsWhenPlaySeesIt) {
+  SetUpSolved(Kind25());
+  MovePiece(Kind25(), 1, 0, 0, 0);
+  // Released over STOP-PLAY, but the pointer is over the piece right of the hole by the next poll.
+  EXPECT_FALSE(Play("wait 10\nmove 50 320\ndown\nup\nmove 326 50\nwait 10\nmove 326 50\n"));
+  EXPECT_EQ(Kind25().Hole(2, 0), 1);
+}
+
+TEST_F(PlayTest, TheWinIsAnnouncedOnEveryClickWhileTheBoardStaysSolved) {
+  const BoardKind& kind = Kind25();
+  SetUpSolved(kind);
+  MovePiece(kind, 1, 0, 0, 0);
+  // Each popup stands for 2 s of the virtual clock; the shots fall inside them.
+  ASSERT_TRUE(
+      Play("wait 10\nclick 175 65\nwait 1000\nshot solved.png\nwait 2000\n"
+           "click 225 50\nwait 1000\nshot border.png\nwait 2000\nclick 50 320\n"));
+  EXPECT_TRUE(ShowsWinPopup(ShotNamed("solved.png").pixels)) << "the last move solves the board";
+  EXPECT_TRUE(ShowsWinPopup(ShotNamed("border.png").pixels))
+      << "a click that moves nothing on a solved board";
+  EXPECT_EQ(CursorMasks, &SmileCursor);
+
+  // Entered again on the still solved board: the first click announces it once more; a move
+  // that undoes it does not, and the smile stays.
+  UseHandCursor();
+  ASSERT_TRUE(
+      Play("wait 10\nclick 600 345\nwait 1000\nshot again.png\nwait 2000\n"
+           "click 275 65\nwait 1000\nshot undone.png\nwait 10\nclick 50 320\n"));
+  EXPECT_TRUE(ShowsWinPopup(ShotNamed("again.png").pixels));
+  EXPECT_FALSE(ShowsWinPopup(ShotNamed("undone.png").pixels));
+  EXPECT_EQ(kind.Hole(1, 0), 1);
+  EXPECT_EQ(CursorMasks, &SmileCursor);
+}
+
+TEST_F(PlayTest, OnlyTheBoardInReadingOrderOneToNSquaredIsSolved) {
+  for (const BoardKind* kind : {&Kind25(), &Kind100()}) {
+    for (int i = 0; i < kind->Pieces(); ++i)
+      kind->Board(i % kind->N, i / kind->N) = static_cast<int16_t>(i + 2);
+    kind->Board(kind->N - 1, kind->N - 1) = 1;
+    UseMoveCursor();
+    CheckWin(*kind);
+    EXPECT_TRUE(host.delays.empty()) << kind->boardName << ": 2, 3, ..., N*N, 1 is not solved";
+    EXPECT_EQ(CursorMasks, &MoveCursor);
+
+    for (int i = 0; i < kind->Pieces(); ++i)
+      kind->Board(i % kind->N, i / kind->N) = static_cast<int16_t>(i + 1);
+    CheckWin(*kind);
+    EXPECT_EQ(host.delays, std::vector<int>{2000}) << kind->boardName;
+    EXPECT_TRUE(ShowsWinPopup(host.visualAtDelay.at(0))) << kind->boardName;
+    EXPECT_EQ(CursorMasks, &SmileCursor);
+    host.delays.clear();
+    host.visualAtDelay.clear();
+  }
+}
+
+TEST_F(PlayTest, PlayWithoutABuildRefusesAndLeavesTheLabels) {
+  const Page before = ActivePageData();
+  UseHandCursor();
+  PlayPuzzle();
+  ASSERT_EQ(host.delays, std::vector<int>{2000});
+  EXPECT_TRUE(ShowsText(host.visualAtDelay.at(0), 30, 12, "ERROR:", 15));
+  EXPECT_TRUE(ShowsText(host.visualAtDelay.at(0), 30, 13, "Must first build game.", 15));
+  EXPECT_TRUE(ActivePageData() == before);
+  EXPECT_EQ(CursorMasks, &HandCursor);
+}
+
+TEST_F(PlayTest, AMoveToACellOffTheBoardDoesNothing) {
+  SetUpSolved(Kind25());
+  MovePiece(Kind25(), 1, 0, 0, 0);
+  const Page before = ActivePageData();
+  const std::vector<int16_t> board = ReadingOrder(Kind25());
+  struct Move {
+    int16_t c, r, tc, tr;
+  } offTheBoard[] = {{0, 0, -1, 0}, {0, 0, 0, -1}, {4, 4, 5, 4}, {4, 4, 4, 5}};
+  for (const Move& m : offTheBoard) MovePiece(Kind25(), m.c, m.r, m.tc, m.tr);
+  // A clicked cell off the board is refused as well.
+  MovePiece(Kind25(), -1, 0, 1, 0);
+  EXPECT_EQ(ReadingOrder(Kind25()), board);
+  EXPECT_EQ(Kind25().Hole(1, 0), 1);
+  EXPECT_TRUE(ActivePageData() == before);
+}
+
+// ---- BUILD and PLAY through the whole game ------------------------------------------------
+
+const std::string BuildThe25 =
+    "wait 200\nclick 50 60\nwait 200\n" + PressAt(40, 76) + PressAt(140, 40) + "wait 200\n";
+const std::string EnterPlay = "click 50 80\nwait 200\n";
+const std::string StopPlay = "click 50 320\nwait 200\n";
+
+std::string ClickAt(const BoardKind& kind, int cell) {
+  const Point at = CellOrigin(kind, cell % kind.N, cell / kind.N);
+  return "click " + std::to_string(at.x + kind.W / 2) + " " + std::to_string(at.y + kind.H / 2) +
+         "\nwait 20\n";
+}
+
+TEST(PlayReplay, BuildThe25PieceBoardAndSolveItBySliding) {
+  ScratchDirectory dir;
+  RunReplay(BuildThe25);
+  ASSERT_TRUE(Built25);
+  const std::vector<int16_t> built = ReadingOrder(Kind25());
+  const std::vector<int> clicks = SolveBySliding(5, built);
+  ASSERT_FALSE(clicks.empty());
+
+  // The same first build again, then every click of the solution in PLAY.
+  std::string replay = BuildThe25 + EnterPlay;
+  for (int cell : clicks) replay += ClickAt(Kind25(), cell);
+  const GameRun run = RunReplay(replay + "wait 1000\nshot won.png\nwait 3000\nshot after.png\n");
+  ASSERT_EQ(ReadingOrder(Kind25()), AfterClicks(5, built, clicks));
+  std::vector<int16_t> solved(25);
+  std::iota(solved.begin(), solved.end(), int16_t{1});
+  EXPECT_EQ(ReadingOrder(Kind25()), solved);
+  EXPECT_TRUE(ShowsWinPopup(run.ShotNamed("won.png").pixels)) << clicks.size() << " clicks";
+  EXPECT_FALSE(ShowsWinPopup(run.ShotNamed("after.png").pixels));
+  EXPECT_EQ(CursorMasks, &SmileCursor);
+}
+
+TEST(PlayReplay, MenuButtonsDoNothingWhilePlaying) {
+  ScratchDirectory dir;
+  const std::string clicks = "click 50 40\nwait 500\nclick 50 60\nwait 500\nclick 50 205\nwait 500\n";
+  const GameRun run = RunReplay(BuildThe25 + EnterPlay + "shot before.png\n" + clicks + "shot playing.png\n" +
+                                StopPlay + "shot menu.png\n");
+  const Page& before = run.ShotNamed("before.png").pixels;
+  const Page& playing = run.ShotNamed("playing.png").pixels;
+  for (int y = 25; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x)
+      ASSERT_EQ(At(playing, x, y), At(before, x, y)) << "PATTERNS, BUILD and EXIT changed " << x << "," << y;
+  EXPECT_TRUE(Built25);
+  const Page& menu = run.ShotNamed("menu.png").pixels;
+  EXPECT_GT(LabelPixels(menu, 10, 35), 0) << "the labels are back after STOP-PLAY";
+  EXPECT_EQ(LabelPixels(menu, 10, 312), 0);
+  EXPECT_EQ(CursorMasks, &HandCursor);
+}
+
+}  // namespace

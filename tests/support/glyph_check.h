@@ -1,0 +1,20 @@
+#pragma once
+// "These glyph pixels at this place": text on a page compared with the glyph tables.
+#include <cstdint>
+#include <string>
+
+#include "platform/glyphs.h"
+#include "platform/graph.h"
+
+enum class GlyphFont {
+  Console8x14,  // the console's cells
+  Graphics8x8,  // the graphics library's default font, scaled by the text size
+};
+
+// Whether the character's cell at (x, y) shows its glyph: ink where the glyph has a bit, paper elsewhere.
+bool GlyphAt(const Page& page, int x, int y, uint8_t code, GlyphFont font, uint8_t ink, uint8_t paper,
+             int size = 1);
+
+// The first pixel where the text drawn from (x, y) differs from its glyphs, described; empty when none.
+std::string TextMismatch(const Page& page, int x, int y, const std::string& text, GlyphFont font, uint8_t ink,
+                         uint8_t paper, int size = 1);
