@@ -39,21 +39,26 @@ class WindowProgramTest : public ::testing::Test {
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    display = 120;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-           fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-      ++display;
-    const std::string name = ":" + std::to_string(display);
+    // The server picks a free display itself and tells its number, so tests run side by side.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
     xvfb = fork();
     ASSERT_GE(xvfb, 0);
     if (xvfb == 0) {
+      ::close(ends[0]);
       std::freopen("/dev/null", "w", stderr);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+      const std::string fd = std::to_string(ends[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             nullptr);
       _exit(127);
     }
-    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) << "Xvfb did not come up";
+    ::close(ends[1]);
+    std::string number;
+    char c = 0;
+    while (::read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ends[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not come up";
+    display = std::stoi(number);
   }
   void TearDown() override {
     if (xvfb > 0) {
