@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "fuzz_support.h"
 #include "host/headless_host.h"
@@ -16,7 +17,7 @@
 namespace {
 
 // Virtual time a replay may take; its waits beyond this are cut short.
-constexpr int64_t LongestRun_ms = 20000;
+constexpr int64_t LongestRun_ms = 10000;
 
 // The headless host ending the run, as a closed window would, once the virtual time is up.
 class BoundedHost : public HeadlessHost {
@@ -33,7 +34,9 @@ class BoundedHost : public HeadlessHost {
 };
 
 // A 100 x 75 picture of 16 colours from the test data, for PATTERNS to load.
-std::string SmallPicture() { return ReadScratchFile(TESSELIMBRA_SOURCE_DIR "/tests/data/pcx/gen_im_100x75_16colour.pcx"); }
+std::string SmallPicture() {
+  return ReadScratchFile(TESSELIMBRA_SOURCE_DIR "/tests/data/pcx/gen_im_100x75_16colour.pcx");
+}
 
 // The folder as each run finds it: the picture alone, whatever the last run wrote removed.
 void ResetFolder(const std::string& picture) {
@@ -47,11 +50,12 @@ void ResetFolder(const std::string& picture) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Replay replay;
   std::string error;
-  if (!ParseReplay(std::string(reinterpret_cast<const char*>(data), size), replay, error)) return 0;
+  if (!ParseReplay(std::string_view(reinterpret_cast<const char*>(data), size), replay, error)) return 0;
   const InScratchFolder scratch;
   static const std::string picture = SmallPicture();
   ResetFolder(picture);
-  BoundedHost host(std::move(replay), false);
+  // Shots are taken and let go: the screen is encoded nowhere.
+  BoundedHost host(std::move(replay), [](const ShotPicture&, std::string&) { return true; });
   std::ostringstream out, err;
   SetStandardStreams(&out, &err);
   const int exitCode = RunGame(host);

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     }
   }
   std::sort(times.rbegin(), times.rend());
-  const auto over = std::count_if(times.begin(), times.end(), [&](const auto& t) { return t.first > limit_ms; });
+  const auto over =
+      std::count_if(times.begin(), times.end(), [&](const auto& t) { return t.first > limit_ms; });
   std::printf("%zu units, %td over %.0f ms of CPU; slowest:\n", times.size(), over, limit_ms);
   for (size_t i = 0; i < std::min<size_t>(times.size(), 3); ++i)
     std::printf("  %8.2f ms  %s\n", times[i].first, times[i].second.c_str());

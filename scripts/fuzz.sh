@@ -14,6 +14,7 @@ targets=${FUZZ_TARGETS:-"pcx save save-full replay"}
 build=$root/build-fuzz
 slowest_allowed_ms=50
 
+"$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTESSELIMBRA_FUZZ=ON -DTESSELIMBRA_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 programs=(pcx_fuzz saved_game_fuzz replay_fuzz)
