@@ -219,26 +219,28 @@ void FloodFill(int x, int y, int border) {
     std::fill(marks.begin(), marks.end(), 0);
     fillNumber = 1;
   }
-  const auto open = [&](int px, int py) {
-    const int q = py * ScreenWidth + px;
-    return marks[q] != fillNumber && page[q] != border;
-  };
+  uint8_t* const pixels = page.data();
+  uint32_t* const seen = marks.data();
+  const auto open = [&](int q) { return seen[q] != fillNumber && pixels[q] != border; };
   std::vector<std::pair<int, int>> stack{{sx, sy}};
   while (!stack.empty()) {
     const auto [px, py] = stack.back();
     stack.pop_back();
-    if (!open(px, py)) continue;
+    const int row = py * ScreenWidth;
+    if (!open(row + px)) continue;
     int x1 = px, x2 = px;
-    while (x1 > left && open(x1 - 1, py)) --x1;
-    while (x2 < right && open(x2 + 1, py)) ++x2;
-    for (int i = x1; i <= x2; ++i) {
-      marks[py * ScreenWidth + i] = fillNumber;
-      page[py * ScreenWidth + i] = fill;
-    }
+    while (x1 > left && open(row + x1 - 1)) --x1;
+    while (x2 < right && open(row + x2 + 1)) ++x2;
+    std::fill_n(seen + row + x1, x2 - x1 + 1, fillNumber);
+    std::fill_n(pixels + row + x1, x2 - x1 + 1, fill);
     for (const int ny : {py - 1, py + 1}) {
       if (ny < top || ny > bottom) continue;
-      for (int i = x1; i <= x2; ++i)
-        if (open(i, ny) && (i == x1 || !open(i - 1, ny))) stack.emplace_back(i, ny);
+      bool inRun = false;
+      for (int i = x1; i <= x2; ++i) {
+        const bool isOpen = open(ny * ScreenWidth + i);
+        if (isOpen && !inRun) stack.emplace_back(i, ny);
+        inRun = isOpen;
+      }
     }
   }
   ActiveChanged();

@@ -119,6 +119,38 @@ TEST_F(GraphTest, FloodFillReachesTheScreenEdgeAndLeavesEnclosedAreas) {
   EXPECT_EQ(CountAll(13), ScreenWidth * ScreenHeight - 40 - 81);
 }
 
+TEST_F(GraphTest, FloodFillReachesEveryPixelConnectedAroundWindingBorders) {
+  // A comb of border columns open at alternate ends, so the region winds up and down, and
+  // scattered border pixels in it; the fill must follow every turn and stop at each pixel.
+  SetColor(14);
+  for (int x = 10; x < 600; x += 6) Line(x, x % 12 == 4 ? 20 : 0, x, x % 12 == 4 ? MaxY : 329);
+  for (int i = 0; i < 4000; ++i) PutPixel((i * 7919) % ScreenWidth, (i * 104729) % ScreenHeight, 14);
+  std::vector<uint8_t> reached(ScreenWidth * ScreenHeight, 0);
+  std::vector<int> todo{5 * ScreenWidth + 5};
+  if (Pixel(5, 5) == 14) GTEST_SKIP() << "seed on a border pixel";
+  reached[todo[0]] = 1;
+  while (!todo.empty()) {
+    const int p = todo.back();
+    todo.pop_back();
+    const int x = p % ScreenWidth, y = p / ScreenWidth;
+    for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx < 0 || nx > MaxX || ny < 0 || ny > MaxY) continue;
+      const int q = ny * ScreenWidth + nx;
+      if (reached[q] || Pixel(nx, ny) == 14) continue;
+      reached[q] = 1;
+      todo.push_back(q);
+    }
+  }
+  SetFillStyle(SolidFill, 12);
+  FloodFill(5, 5, 14);
+  int wrong = 0;
+  for (int y = 0; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x) wrong += (Pixel(x, y) == 12) != (reached[y * ScreenWidth + x] == 1);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(CountAll(12), ScreenWidth * ScreenHeight / 2);
+}
+
 TEST_F(GraphTest, FloodFillFromABorderPixelDoesNothing) {
   SetColor(14);
   Line(0, 5, 639, 5);
