@@ -332,21 +332,28 @@ TEST(Patterns, APictureThatCannotBeReadEndsInAnErrorOnABlackArea) {
   WriteHostFile("COFFEE.PCX", coffee);
   WriteHostFile("SMALL.PCX", SmallPicture());
   fs::create_directory("FOLDER.PCX");
-  // The list: COFFEE, FOLDER, SMALL. COFFEE fails after its header and 5000 bytes of image.
+  WriteHostFile("GONE.PCX", SmallPicture());
+  // The list: COFFEE, FOLDER, GONE, SMALL. COFFEE fails after its header and 5000 bytes of
+  // image; GONE is deleted by another program after the listing, as PATTERNS opens it.
   const ScopedFileFault failing({FileFaultKind::Read, "COFFEE.PCX", 128 + 5000});
+  SetBeforeOpenHook([](const std::string& name) {
+    if (name == "GONE.pcx") fs::remove("GONE.PCX");
+  });
   const GameRun run = RunReplay(
-      AfterStartUp + ClickPatterns + ListRow(2) + Enter + "wait 100\nshot small.png\n" + ClickPatterns +
+      AfterStartUp + ClickPatterns + ListRow(3) + Enter + "wait 100\nshot small.png\n" + ClickPatterns +
       ListRow(0) + Enter + "wait 1000\nshot coffee.png\nwait 2000\n" + "shot after-coffee.png\n" +
       ClickPatterns + ListRow(1) + Enter + "wait 1000\nshot folder.png\nwait 2000\nshot after-folder.png\n" +
+      ClickPatterns + ListRow(2) + Enter + "wait 1000\nshot gone.png\nwait 2000\nshot after-gone.png\n" +
       ClickPatterns + ListRow(2) + Enter + "wait 100\nshot again.png\n");
-  EXPECT_EQ(run.exitCode, 0);
+  SetBeforeOpenHook(nullptr);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
   const Shot& small = run.ShotNamed("small.png");
-  for (const char* name : {"coffee.png", "folder.png"}) {
+  for (const char* name : {"coffee.png", "folder.png", "gone.png"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(ShowsText(run.ShotNamed(name).pixels, 30, 12, "ERROR:"));
     EXPECT_TRUE(ShowsText(run.ShotNamed(name).pixels, 30, 13, "File not found."));
   }
-  for (const char* name : {"after-coffee.png", "after-folder.png"}) {
+  for (const char* name : {"after-coffee.png", "after-folder.png", "after-gone.png"}) {
     SCOPED_TRACE(name);
     const Shot& after = run.ShotNamed(name);
     EXPECT_EQ(after.palette, small.palette) << "the colours of the earlier picture stay";
