@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, run and test, if any are missing.
 set -euo pipefail
-packages=(cmake make g++ clang clang-format libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
+packages=(cmake make g++ clang clang-format libsdl2-dev libsdl2-image-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
           console-setup-linux pkg-config ccache "$@")
 missing=()
 for p in "${packages[@]}"; do

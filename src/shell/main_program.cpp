@@ -4,6 +4,7 @@
 #include "files/selector.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
+#include "picture/pcx_reader.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/program.h"
@@ -82,6 +83,7 @@ void RunMenuCommand(int16_t choice) {
   switch (choice) {
     case 2: BuildPuzzle(); break;
     case 3: PlayPuzzle(); break;
+    case 6: ViewThumbnail(); break;
     case 9: CloseGraphics(); Halt(0);
     default: break;
   }
@@ -141,6 +143,7 @@ void ResetGameState() {
   ResetFileList();
   ResetSelector();
   ResetGamePalette();
+  ResetPcxReader();
 }
 
 int RunGame(Host& host) {
