@@ -4,6 +4,7 @@
 #include "files/selector.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
+#include "picture/patterns.h"
 #include "picture/pcx_reader.h"
 #include "platform/console.h"
 #include "platform/graph.h"
@@ -81,6 +82,7 @@ void GetMenuChoice() {
 
 void RunMenuCommand(int16_t choice) {
   switch (choice) {
+    case 1: LoadPattern(); break;
     case 2: BuildPuzzle(); break;
     case 3: PlayPuzzle(); break;
     case 6: ViewThumbnail(); break;
