@@ -1,9 +1,14 @@
 // Command line: the window by default, or a headless run from a replay file.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "app/player_folder.h"
 #include "host/headless_host.h"
 #include "host/replay.h"
 #include "host/window_host.h"  // the options are parsed in every build
@@ -19,11 +24,29 @@ constexpr const char* Usage =
     "  --record FILE      write what you do in the window as a replay file\n"
     "  --headless         run without a window, from a replay\n"
     "  --replay FILE      the replay to run (with --headless)\n"
+    "  --dir DIR          play in DIR (default: the player's folder,\n"
+    "                     $XDG_DATA_HOME/tesselimbra or ~/.local/share/tesselimbra;\n"
+    "                     a headless run works in the current directory)\n"
     "  --help, --version\n";
 
 int BadUsage(const std::string& why) {
   std::cerr << "tesselimbra: " << why << "\n" << Usage;
   return 2;
+}
+
+// Makes the folder the game plays in its current directory, made and filled at its first start.
+bool EnterPlayerFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string message;
+  const FolderOutcome outcome = PreparePlayerFolder(folder, BundledPicturesFolder(executable), message);
+  if (!message.empty()) std::cerr << "tesselimbra: " << message << "\n";
+  if (outcome == FolderOutcome::Failed) return false;
+  if (::chdir(folder.c_str()) != 0) {
+    std::cerr << "tesselimbra: cannot enter " << folder.string() << "\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -32,6 +55,7 @@ int main(int argc, char** argv) {
   WindowOptions window;
   bool headless = false;
   std::string replayFile;
+  std::string folder;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -45,6 +69,9 @@ int main(int argc, char** argv) {
       headless = true;
     } else if (arg == "--replay" && hasValue) {
       replayFile = argv[++i];
+    } else if (arg == "--dir" && hasValue) {
+      folder = argv[++i];
+      if (folder.empty()) return BadUsage("--dir needs a folder name, not an empty one");
     } else if (arg == "--record" && hasValue) {
       window.recordFile = argv[++i];
     } else if (arg == "--scale" && hasValue) {
@@ -66,6 +93,19 @@ int main(int argc, char** argv) {
   if (!replayFile.empty() && !headless) return BadUsage("--replay needs --headless");
   if (headless && !window.recordFile.empty())
     return BadUsage("--record records the window, not a headless run");
+
+  // Files named on the command line are where the player was, not in the folder played in.
+  if (!replayFile.empty()) replayFile = std::filesystem::absolute(replayFile).string();
+  if (!window.recordFile.empty()) window.recordFile = std::filesystem::absolute(window.recordFile).string();
+  if (folder.empty() && !headless) {
+    const auto folderPath = DefaultPlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!folderPath) {
+      std::cerr << "tesselimbra: neither XDG_DATA_HOME nor HOME names a folder; use --dir DIR\n";
+      return 2;
+    }
+    folder = folderPath->string();
+  }
+  if (!folder.empty() && !EnterPlayerFolder(folder)) return 2;
 
   if (headless) {
     std::string text;
