@@ -6,6 +6,7 @@
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "picture/pcx_reader.h"
+#include "puzzle/numbers.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
@@ -17,6 +18,8 @@ void LoadPattern() {
   if (name == "CANCEL") return;
   Built25 = false;
   Built100 = false;
+  // The picture area is replaced, so no patch of the old labels may go back onto it.
+  ReleaseNumberPatches();
   ClearWorkAreas();
   HideMouse();
   std::string status;

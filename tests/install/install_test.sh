@@ -2,7 +2,9 @@
 # The installed game: `install` puts every file in place in a fresh prefix and the desktop files
 # validate; `package` makes the Debian package and checks what its control file declares.
 set -euo pipefail
-what=$1 build=$2 id=$3
+# PROGRAMS and LIBRARIES: the programs this build installs, the Debian packages of the libraries
+# they link.
+what=$1 build=$2 id=$3 programs=$4 libraries=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -12,12 +14,13 @@ case $what in
 install)
   prefix=$work/prefix
   cmake --install "$build" --prefix "$prefix" >/dev/null
-  expected=(bin/tesselimbra bin/tesselimbra-convert share/tesselimbra/CREDITS
-            share/applications/$id.desktop share/metainfo/$id.metainfo.xml
-            share/man/man6/tesselimbra.6.gz share/man/man1/tesselimbra-convert.1.gz)
+  expected=(share/tesselimbra/CREDITS share/applications/$id.desktop share/metainfo/$id.metainfo.xml
+            share/man/man6/tesselimbra.6.gz)
+  for program in $programs; do expected+=("bin/$program"); done
+  [[ " $programs " == *" tesselimbra-convert "* ]] && expected+=(share/man/man1/tesselimbra-convert.1.gz)
   for size in 32 64 128 256; do expected+=("share/icons/hicolor/${size}x$size/apps/$id.png"); done
   for file in "${expected[@]}"; do [ -s "$prefix/$file" ] || fail "$file is not installed"; done
-  for program in tesselimbra tesselimbra-convert; do
+  for program in $programs; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
   done
   pictures=$(find "$prefix/share/tesselimbra" -name '*.PCX' | wc -l)
@@ -32,7 +35,7 @@ install)
   grep -qx "Exec=tesselimbra" "$prefix/share/applications/$id.desktop" || fail "the desktop entry runs something else"
   desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
   appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
-  for page in share/man/man6/tesselimbra.6.gz share/man/man1/tesselimbra-convert.1.gz; do
+  for page in $(cd "$prefix" && find share/man -name '*.gz'); do
     warnings=$(MANWIDTH=80 man --warnings -l "$prefix/$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
     gzip -dc "$prefix/$page" | grep -q '@[A-Z_]*@' && fail "$page keeps a placeholder"
@@ -50,17 +53,18 @@ package)
   [ -n "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no package"; exit 1; }
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for library in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libpng16-16; do
+  for library in $libraries; do
     [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] || fail "Depends does not name $library"
   done
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
   contents=$(dpkg-deb -c "$deb")
-  for file in ./usr/bin/tesselimbra ./usr/bin/tesselimbra-convert ./usr/share/applications/$id.desktop \
-              ./usr/share/metainfo/$id.metainfo.xml ./usr/share/tesselimbra/CREDITS \
-              ./usr/share/icons/hicolor/256x256/apps/$id.png ./usr/share/man/man6/tesselimbra.6.gz; do
+  files=(./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml ./usr/share/tesselimbra/CREDITS
+         ./usr/share/icons/hicolor/256x256/apps/$id.png ./usr/share/man/man6/tesselimbra.6.gz)
+  for program in $programs; do files+=("./usr/bin/$program"); done
+  for file in "${files[@]}"; do
     grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
   done
   ;;
-*) echo "usage: install_test.sh install|package BUILD APP-ID"; exit 2 ;;
+*) echo "usage: install_test.sh install|package BUILD APP-ID PROGRAMS LIBRARIES"; exit 2 ;;
 esac
 exit $failed
