@@ -105,8 +105,9 @@ void HeadlessHost::Apply(const ReplayCommand& c) {
       shot.time_ms = now_ms_;
       shot.pixels = VisualPage();
       shot.palette = CurrentPalette();
+      shot.title = title_;
       std::string error;
-      if (write_shot_files_ && !WriteIndexedPng(c.file, shot.pixels, shot.palette, error))
+      if (write_shot_files_ && !WriteIndexedPng(c.file, shot.pixels, shot.palette, shot.title, error))
         StandardError() << "shot " << c.file << ": " << error << "\n";
       shots_.push_back(std::move(shot));
       break;
@@ -115,7 +116,7 @@ void HeadlessHost::Apply(const ReplayCommand& c) {
 }
 
 bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::array<uint8_t, 16>& palette,
-                     std::string& error) {
+                     const std::string& title, std::string& error) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) {
     error = "cannot create the file";
@@ -139,6 +140,13 @@ bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::arr
                  static_cast<png_byte>(rgb)};
   }
   png_set_PLTE(png, info, colors, 16);
+  std::string key = "Title", text = title;
+  png_text chunk{};
+  chunk.compression = PNG_TEXT_COMPRESSION_NONE;
+  chunk.key = key.data();
+  chunk.text = text.data();
+  chunk.text_length = text.size();
+  png_set_text(png, info, &chunk, 1);
   png_write_info(png, info);
   for (int y = 0; y < ScreenHeight; ++y)
     png_write_row(png, const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * ScreenWidth]));

@@ -11,6 +11,7 @@ struct Shot {
   int64_t time_ms = 0;
   Page pixels{};
   std::array<uint8_t, 16> palette{};
+  std::string title;  // the window's title at that moment
 };
 
 class HeadlessHost : public Host {
@@ -22,6 +23,10 @@ class HeadlessHost : public Host {
   void InputQuery(QueryKind kind) override;
   void Delay(int delay_ms) override;
   HostDateTime Now() override;
+  // The virtual clock.
+  int64_t SteadyMs() override { return now_ms_; }
+  void SetTitle(const std::string& title) override { title_ = title; }
+  const std::string& Title() const { return title_; }
 
   const std::vector<Shot>& Shots() const { return shots_; }
   int64_t VirtualTime() const { return now_ms_; }
@@ -40,8 +45,10 @@ class HeadlessHost : public Host {
   uint64_t last_applied_step_ = static_cast<uint64_t>(-1);
   std::string refuse_display_;
   std::vector<Shot> shots_;
+  std::string title_;
 };
 
-// Writes a page as an indexed-colour PNG whose palette holds the 16 colours in force.
+// Writes a page as an indexed-colour PNG whose palette holds the 16 colours in force, with the
+// window's title in a tEXt chunk of keyword Title.
 bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::array<uint8_t, 16>& palette,
-                     std::string& error);
+                     const std::string& title, std::string& error);

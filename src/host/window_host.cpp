@@ -110,6 +110,8 @@ class WindowHost final : public Host {
   void InputQuery(QueryKind kind) override;
   void Delay(int delay_ms) override;
   HostDateTime Now() override;
+  int64_t SteadyMs() override { return static_cast<int64_t>(SDL_GetTicks64()); }
+  void SetTitle(const std::string& title) override;
 
  private:
   int FirstScale() const;
@@ -170,7 +172,13 @@ class WindowHost final : public Host {
   int recorded_y_ = -1;
   int driver_x_ = -1;  // where the driver held the pointer after the last delivery
   int driver_y_ = -1;
+  std::string title_ = WindowTitle;
 };
+
+void WindowHost::SetTitle(const std::string& title) {
+  title_ = title;
+  if (window_) SDL_SetWindowTitle(window_.get(), title_.c_str());
+}
 
 bool WindowHost::OpenDisplay(std::string& reason) {
   if (window_) return true;
@@ -197,7 +205,7 @@ bool WindowHost::OpenDisplay(std::string& reason) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(
-      SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
+      SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
   if (!window_) return fail();
   // No vsync: the host paces its presents itself and must never spin inside one.
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));

@@ -10,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/graph.h"
 #include "puzzle/numbers.h"
+#include "puzzle/play_count.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/message.h"
@@ -164,6 +165,7 @@ void SaveGame() {
   HideMouse();
   const bool saved = WriteSavedGame(*kind);
   ShowMouse();
+  if (saved) SaveCountPicture();
   if (!saved) ShowMessage("ERROR:", "Cannot save game.", 15);
 }
 
@@ -176,5 +178,9 @@ void LoadGame() {
   const std::optional<SavedGame> game = ParseSavedGame(ReadSavedGameFile());
   if (game) InstallSavedGame(*game);
   ShowMouse();
+  if (game) {
+    LoadCountPicture();
+    StartCount();
+  }
   if (!game) ShowMessage("ERROR:", "Saved game damaged.", 15);
 }

@@ -40,6 +40,8 @@ class QuietHost : public Host {
     now_ms += delay_ms;
   }
   HostDateTime Now() override { return clock; }
+  int64_t SteadyMs() override { return now_ms; }
+  void SetTitle(const std::string& title) override { titles.push_back(title); }
 
   bool mouse = true;
   bool display = true;
@@ -51,6 +53,7 @@ class QuietHost : public Host {
   std::vector<bool> cursorShownAtDelay;
   std::function<void()> duringDelay;  // input arriving while a delay runs
   HostDateTime clock;
+  std::vector<std::string> titles;  // every title handed over, in order
 };
 
 // Platform services reset, a quiet host installed and graphics open on page 0.

@@ -36,6 +36,8 @@ class IconHost : public Host {
   void InputQuery(QueryKind) override {}
   void Delay(int) override {}
   HostDateTime Now() override { return {}; }
+  int64_t SteadyMs() override { return 0; }
+  void SetTitle(const std::string&) override {}
 };
 
 // What the game left on the screen.
