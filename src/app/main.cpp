@@ -3,14 +3,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "app/player_folder.h"
 #include "host/headless_host.h"
 #include "host/replay.h"
+#include "host/stop_signals.h"
 #include "host/window_host.h"  // the options are parsed in every build
 #include "shell/main_program.h"
 
@@ -34,16 +33,21 @@ int BadUsage(const std::string& why) {
   return 2;
 }
 
+int Refuse(const std::string& why) {
+  std::cerr << "tesselimbra: " << why << "\n";
+  return 2;
+}
+
 // Makes the folder the game plays in its current directory, made and filled at its first start.
 bool EnterPlayerFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::string message;
   const FolderOutcome outcome = PreparePlayerFolder(folder, BundledPicturesFolder(executable), message);
-  if (!message.empty()) std::cerr << "tesselimbra: " << message << "\n";
+  if (!message.empty()) std::cerr << "tesselimbra: " << Printable(message) << "\n";
   if (outcome == FolderOutcome::Failed) return false;
   if (::chdir(folder.c_str()) != 0) {
-    std::cerr << "tesselimbra: cannot enter " << folder.string() << "\n";
+    std::cerr << "tesselimbra: cannot enter " << Printable(folder.string()) << "\n";
     return false;
   }
   return true;
@@ -54,11 +58,14 @@ bool EnterPlayerFolder(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
   WindowOptions window;
   bool headless = false;
-  std::string replayFile;
+  bool windowOptionGiven = false;
+  bool replayGiven = false;
+  bool recordGiven = false;
   std::string folder;
+  std::string replayFile;
+  std::string recordFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
     if (arg == "--help") {
       std::cout << Usage;
       return 0;
@@ -67,71 +74,77 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--headless") {
       headless = true;
-    } else if (arg == "--replay" && hasValue) {
-      replayFile = argv[++i];
-    } else if (arg == "--dir" && hasValue) {
-      folder = argv[++i];
-      if (folder.empty()) return BadUsage("--dir needs a folder name, not an empty one");
-    } else if (arg == "--record" && hasValue) {
-      window.recordFile = argv[++i];
-    } else if (arg == "--scale" && hasValue) {
-      const std::string value = argv[++i];
-      if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
-          std::stoi(value) < 1 || std::stoi(value) > 16)
-        return BadUsage("--scale takes a whole number from 1 to 16");
-      window.scale = std::stoi(value);
-    } else if (arg == "--aspect" && hasValue) {
-      const std::string value = argv[++i];
-      if (value != "4:3" && value != "1:1") return BadUsage("--aspect takes 4:3 or 1:1");
-      window.squarePixels = value == "1:1";
     } else if (arg == "--fullscreen") {
       window.fullscreen = true;
+      windowOptionGiven = true;
+    } else if (arg == "--dir") {
+      if (i + 1 >= argc) return BadUsage(arg + " needs a value");
+      folder = argv[++i];
+      if (folder.empty()) return BadUsage("--dir needs a folder name, not an empty one");
+    } else if (arg == "--replay" || arg == "--record" || arg == "--scale" || arg == "--aspect") {
+      if (i + 1 >= argc) return BadUsage(arg + " needs a value");
+      const std::string value = argv[++i];
+      if (arg == "--replay" || arg == "--record") {
+        if (value.empty()) return BadUsage(arg + " needs a file name, not an empty one");
+        (arg == "--replay" ? replayFile : recordFile) = value;
+        (arg == "--replay" ? replayGiven : recordGiven) = true;
+      } else if (arg == "--scale") {
+        if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(value) < 1 || std::stoi(value) > 16)
+          return BadUsage("--scale takes a whole number from 1 to 16");
+        window.scale = std::stoi(value);
+        windowOptionGiven = true;
+      } else {
+        if (value != "4:3" && value != "1:1") return BadUsage("--aspect takes 4:3 or 1:1");
+        window.squarePixels = value == "1:1";
+        windowOptionGiven = true;
+      }
     } else {
-      return BadUsage("unknown option " + arg);
+      return BadUsage("unknown option " + Printable(arg));
     }
   }
-  if (!replayFile.empty() && !headless) return BadUsage("--replay needs --headless");
-  if (headless && !window.recordFile.empty())
-    return BadUsage("--record records the window, not a headless run");
+  if (replayGiven && !headless) return BadUsage("--replay needs --headless");
+  if (headless && !replayGiven) return BadUsage("--headless needs --replay FILE");
+  if (headless && recordGiven) return BadUsage("--record records the window, not a headless run");
+  if (headless && windowOptionGiven) return BadUsage("--scale, --aspect and --fullscreen are for the window");
 
   // Files named on the command line are where the player was, not in the folder played in.
-  if (!replayFile.empty()) replayFile = std::filesystem::absolute(replayFile).string();
-  if (!window.recordFile.empty()) window.recordFile = std::filesystem::absolute(window.recordFile).string();
+  // They are opened by their absolute names and named in messages as they were given.
+  std::error_code ec;
+  const std::string replayPath = replayGiven ? std::filesystem::absolute(replayFile, ec).string() : "";
+  const std::string recordPath = recordGiven ? std::filesystem::absolute(recordFile, ec).string() : "";
   if (folder.empty() && !headless) {
     const auto folderPath = DefaultPlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (!folderPath) {
-      std::cerr << "tesselimbra: neither XDG_DATA_HOME nor HOME names a folder; use --dir DIR\n";
-      return 2;
-    }
+    if (!folderPath) return Refuse("neither XDG_DATA_HOME nor HOME names a folder; use --dir DIR");
     folder = folderPath->string();
   }
   if (!folder.empty() && !EnterPlayerFolder(folder)) return 2;
 
   if (headless) {
-    std::string text;
-    if (!replayFile.empty()) {
-      std::ifstream in(replayFile, std::ios::binary);
-      if (!in) {
-        std::cerr << "tesselimbra: cannot read " << replayFile << "\n";
-        return 2;
-      }
-      std::ostringstream all;
-      all << in.rdbuf();
-      text = all.str();
-    }
+    std::string text, error;
+    if (!ReadReplayFile(replayPath, text, error))
+      return Refuse("cannot read the replay " + Printable(replayFile) + ": " + error);
     Replay replay;
-    std::string error;
-    if (!ParseReplay(text, replay, error)) {
-      std::cerr << "tesselimbra: " << replayFile << ": " << error << "\n";
-      return 2;
-    }
+    if (!ParseReplay(text, replay, error)) return Refuse(Printable(replayFile) + ": " + error);
+    text = std::string();
+    CatchStopSignals();
     HeadlessHost host(std::move(replay));
     return RunGame(host);
   }
+
 #if TESSELIMBRA_WINDOW
+  ReplayRecorder recorder;
+  if (recordGiven) window.recorder = &recorder;
   std::unique_ptr<Host> host = MakeWindowHost(window);
+  if (recordGiven) {
+    std::string error;
+    if (!recorder.Open(recordPath, host->Now(), error))
+      return Refuse("cannot record into " + Printable(recordFile) + ": " + error);
+  }
+  ForwardHangupAndQuitAsTerm();
   return RunGame(*host);
 #else
+  (void)recordPath;
   std::cerr << "tesselimbra: this build has no window (SDL2 was missing when it was built); use --headless\n";
   return 2;
 #endif

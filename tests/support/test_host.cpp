@@ -41,6 +41,16 @@ const Shot& GameRun::ShotNamed(const std::string& file) const {
   return none;
 }
 
+ShotSink KeepShotsIn(std::vector<Shot>& shots) {
+  return [&shots](const ShotPicture& shot, std::string&) {
+    shots.push_back(
+        {std::string(shot.file), shot.time_ms, shot.pixels, shot.palette, std::string(shot.title)});
+    return true;
+  };
+}
+
+bool DropShot(const ShotPicture&, std::string&) { return true; }
+
 GameRun RunReplay(const std::string& replayText, const std::string& refuseDisplay) {
   GameRun run;
   Replay replay;
@@ -49,13 +59,12 @@ GameRun RunReplay(const std::string& replayText, const std::string& refuseDispla
     ADD_FAILURE() << "replay does not parse: " << error;
     return run;
   }
-  HeadlessHost host(std::move(replay), false);
+  HeadlessHost host(std::move(replay), KeepShotsIn(run.shots));
   if (!refuseDisplay.empty()) host.RefuseDisplay(refuseDisplay);
   std::ostringstream out, err;
   SetStandardStreams(&out, &err);
   run.exitCode = RunGame(host);
   SetStandardStreams(nullptr, nullptr);
-  run.shots = host.Shots();
   run.out = out.str();
   run.err = err.str();
   run.closeGraphCalls = CloseGraphCalls();

@@ -90,6 +90,19 @@ class GameTest : public PlatformTest {
   }
 };
 
+// A shot kept in memory.
+struct Shot {
+  std::string file;
+  int64_t time_ms = 0;
+  Page pixels{};
+  std::array<uint8_t, 16> palette{};
+  std::string title;  // the window's title at that moment
+};
+
+// Shot sinks for tests: keep every shot in memory, or take them and keep nothing.
+ShotSink KeepShotsIn(std::vector<Shot>& shots);
+bool DropShot(const ShotPicture& shot, std::string& error);
+
 struct GameRun {
   int exitCode = -1;
   std::vector<Shot> shots;
