@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, run and test, if any are missing.
 set -euo pipefail
+# libsdl2-image-dev and netpbm: the PCX benchmark decodes its picture with them as well.
 packages=(cmake make g++ clang clang-format libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
-          console-setup-linux pkg-config ccache "$@")
+          console-setup-linux pkg-config ccache libsdl2-image-dev netpbm "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

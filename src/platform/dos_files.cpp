@@ -421,6 +421,11 @@ uint8_t ReadChar(TextFile& f) {
   return EndOfFileByte;
 }
 
+bool AtPhysicalEnd(TextFile& f) {
+  if (f.handle == nullptr || f.forWriting) return false;
+  return PeekByte(f.handle) == EOF && std::ferror(f.handle) == 0;
+}
+
 int32_t ReadInteger(TextFile& f) {
   if (!OpenFor(f, false, "read")) return 0;
   int c = std::fgetc(f.handle);

@@ -46,6 +46,9 @@ void Close(TextFile& f);
 
 // The next byte unchanged; at the physical end 26 (1Ah), without advancing or error.
 uint8_t ReadChar(TextFile& f);
+// True when f is open for reading and no byte is left before its physical end, so every
+// later ReadChar gives 26. Sets no error.
+bool AtPhysicalEnd(TextFile& f);
 // Skips bytes of value 32 or less (0 at the end of the file), then takes the bytes up to,
 // not including, the next byte of value 32 or less. A token that is no number: error 106.
 int32_t ReadInteger(TextFile& f);

@@ -333,16 +333,12 @@ void StoreDisplayByte(uint32_t offset, uint8_t value) {
   constexpr uint32_t PageBytes = ScreenWidth / 8 * ScreenHeight;
   if (offset >= PageBytes) return;
   uint8_t* pixels = &Device.pages[0][offset * 8];
+  const uint8_t planes = Device.mapMask;
   for (int i = 0; i < 8; ++i) {
     const uint8_t bit = static_cast<uint8_t>(0x80 >> i);
     if (!(Device.bitMask & bit)) continue;
-    for (int plane = 0; plane < 4; ++plane) {
-      if (!(Device.mapMask & (1 << plane))) continue;
-      if (value & bit)
-        pixels[i] = static_cast<uint8_t>(pixels[i] | (1 << plane));
-      else
-        pixels[i] = static_cast<uint8_t>(pixels[i] & ~(1 << plane));
-    }
+    // The pixel's bits of the masked planes all become the stored bit.
+    pixels[i] = static_cast<uint8_t>((pixels[i] & ~planes) | ((value & bit) ? planes : 0));
   }
   if (Device.visual == 0) ++Device.version;
 }

@@ -4,6 +4,8 @@
 #include "files/selector.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
+#include "picture/patterns.h"
+#include "picture/pcx_reader.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/program.h"
@@ -80,8 +82,10 @@ void GetMenuChoice() {
 
 void RunMenuCommand(int16_t choice) {
   switch (choice) {
+    case 1: LoadPattern(); break;
     case 2: BuildPuzzle(); break;
     case 3: PlayPuzzle(); break;
+    case 6: ViewThumbnail(); break;
     case 9: CloseGraphics(); Halt(0);
     default: break;
   }
@@ -141,6 +145,7 @@ void ResetGameState() {
   ResetFileList();
   ResetSelector();
   ResetGamePalette();
+  ResetPcxReader();
 }
 
 int RunGame(Host& host) {

@@ -104,8 +104,12 @@ TEST_F(DosFilesTest, ReadCharReturnsBytesUnchangedAnd26AtTheEndWithoutAdvancing)
   Assign(f, "chars.txt");
   Reset(f);
   const int expected[] = {'A', 26, 13, 10, 0};
-  for (int byte : expected) EXPECT_EQ(ReadChar(f), byte);
+  for (int byte : expected) {
+    EXPECT_FALSE(AtPhysicalEnd(f)) << "a data byte 26 is no end";
+    EXPECT_EQ(ReadChar(f), byte);
+  }
   EXPECT_EQ(std::ftell(f.handle), 5);
+  EXPECT_TRUE(AtPhysicalEnd(f));
   EXPECT_EQ(ReadChar(f), 26) << "first read at the end";
   EXPECT_EQ(ReadChar(f), 26) << "second read at the end";
   EXPECT_EQ(std::ftell(f.handle), 5) << "reads at the end must not advance";

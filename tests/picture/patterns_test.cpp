@@ -1,0 +1,290 @@
+#include "picture/patterns.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/selector_support.h"
+#include "mouse/mouse.h"
+#include "picture/game_palette.h"
+#include "platform/glyphs.h"
+#include "puzzle/puzzle_state.h"
+#include "puzzle/thumbnail.h"
+#include "shell/main_screen.h"
+#include "support/test_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Pictures = fs::path(TESSELIMBRA_SOURCE_DIR) / "tests/data/pictures";
+
+std::string ReadHostFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteHostFile(const std::string& name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << name;
+}
+
+// A 4-plane picture decoded the plain way: width x height colour numbers, row after row.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  uint8_t At(int x, int y) const { return pixels[y * width + x]; }
+};
+
+Picture DecodePlanar(const std::string& file) {
+  const auto word = [&](size_t at) {
+    return static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8;
+  };
+  Picture p;
+  p.width = word(8) + 1;
+  p.height = word(10) + 1;
+  const int bytesPerLine = word(66);
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
+  size_t pos = 128;
+  for (int y = 0; y < p.height; ++y) {
+    std::vector<uint8_t> line;
+    while (line.size() < 4u * bytesPerLine) {
+      const uint8_t b = static_cast<uint8_t>(file.at(pos++));
+      if (b >= 192)
+        line.insert(line.end(), b - 192, static_cast<uint8_t>(file.at(pos++)));
+      else
+        line.push_back(b);
+    }
+    for (int x = 0; x < p.width; ++x)
+      for (int plane = 0; plane < 4; ++plane)
+        p.pixels[y * p.width + x] |= ((line[plane * bytesPerLine + x / 8] >> (7 - x % 8)) & 1) << plane;
+  }
+  return p;
+}
+
+// EGA code of colour-map entry k: red, green and blue levels 0-3 (v div 85) to their bits.
+uint8_t MapCode(const std::string& file, int k) {
+  static const int Red[] = {0, 32, 4, 36}, Green[] = {0, 16, 2, 18}, Blue[] = {0, 8, 1, 9};
+  const auto level = [&](int i) { return static_cast<uint8_t>(file[16 + 3 * k + i]) / 85; };
+  return static_cast<uint8_t>(Red[level(0)] + Green[level(1)] + Blue[level(2)]);
+}
+
+uint8_t Pixel(const Page& page, int x, int y) { return page[y * ScreenWidth + x]; }
+
+bool ShowsText(const Page& page, int column, int row, const std::string& text) {
+  return CellText(page, column, row, static_cast<int>(text.size()), 15) == text;
+}
+
+// The picture area after a successful PATTERNS: the picture from column 128 and row 40, the
+// rest of the area colour 0.
+void ExpectPictureShown(const Page& page, const Picture& picture) {
+  int wrong = 0;
+  for (int y = 35; y <= 335; ++y)
+    for (int x = 125; x <= 625; ++x) {
+      const bool inPicture =
+          x >= 128 && x < 128 + picture.width && x <= 615 && y >= 40 && y < 40 + picture.height;
+      const uint8_t expected = inPicture ? picture.At(x - 128, y - 40) : 0;
+      if (Pixel(page, x, y) != expected && ++wrong <= 3) ADD_FAILURE() << "pixel (" << x << "," << y << ")";
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// ---- Replay lines ----------------------------------------------------------------------
+
+const std::string AfterStartUp = "wait 200\n";
+const std::string ClickPatterns = "click 50 40\nwait 100\n";
+const std::string ClickView = "click 50 140\nwait 100\n";
+std::string ListRow(int k) { return PressAt(40, 61 + 14 * k); }
+const std::string Enter = PressAt(140, 40);
+const std::string Cancel = PressAt(140, 180);
+
+// ---- Runs from the middle of the game --------------------------------------------------
+
+std::function<void()> Scenario;
+
+// Waits for a left release as the menu loop does, then runs the command of the menu choice.
+void MenuCommand(int16_t choice) {
+  UseHandCursor();
+  ShowMouse();
+  do {
+    GetButtonRelease(0, MouseInfo);
+  } while (MouseInfo.Count == 0);
+  RunMenuCommand(choice);
+}
+
+// Start-up as the program makes it, then the scenario, then idle until the replay ends.
+void ScenarioProgram() {
+  CheckMouse();
+  RegisterGraphicsDriver();
+  OpenGraphics();
+  InitGamePalette();
+  ApplyGamePalette();
+  DrawMainScreen();
+  DrawButtons();
+  DrawMenuLabels(0);
+  SetMousePos(105, 85);
+  Scenario();
+  for (;;) GetButtonRelease(0, MouseInfo);
+}
+
+std::vector<Shot> RunScenario(const std::string& replayText, std::function<void()> scenario) {
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(ParseReplay(replayText, replay, error)) << error;
+  HeadlessHost host(std::move(replay), false);
+  std::ostringstream out, err;
+  SetStandardStreams(&out, &err);
+  Scenario = std::move(scenario);
+  ResetGameState();
+  EXPECT_EQ(RunDosProgram(host, ScenarioProgram), 0) << err.str();
+  SetStandardStreams(nullptr, nullptr);
+  Scenario = nullptr;
+  return host.Shots();
+}
+
+// ---- Tests -----------------------------------------------------------------------------
+
+TEST(Patterns, CancelChangesNothingAtAll) {
+  ScratchDirectory dir;
+  WriteHostFile("COFFEE.PCX", ReadHostFile(Pictures / "COFFEE.PCX"));
+  Page before{}, after{};
+  PaletteType paletteBefore, paletteAfter;
+  ThumbnailPixels thumbnailBefore;
+  bool built = false;
+  RunScenario(AfterStartUp + ClickPatterns + Cancel + "wait 100\n", [&] {
+    Built25 = true;
+    for (int y = 35; y <= 335; ++y)
+      for (int x = 125; x <= 625; ++x) PutPixel(x, y, (x + y) % 16);
+    for (int y = 236; y <= 294; ++y)
+      for (int x = 14; x <= 96; ++x) Thumbnail.At(x, y) = static_cast<int16_t>((x * y) % 16);
+    GamePalette.colors[3] = 40;
+    ApplyGamePalette();
+    before = ActivePageData();
+    paletteBefore = GamePalette;
+    thumbnailBefore = Thumbnail;
+    MenuCommand(1);
+    after = ActivePageData();
+    paletteAfter = GamePalette;
+    built = Built25;
+  });
+  EXPECT_TRUE(built);
+  EXPECT_TRUE(after == before);
+  EXPECT_EQ(paletteAfter.colors, paletteBefore.colors);
+  EXPECT_EQ(Thumbnail.cells, thumbnailBefore.cells);
+}
+
+TEST(Patterns, APictureOverABuiltPuzzleDiscardsThePuzzle) {
+  const std::string file = ReadHostFile(Pictures / "COFFEE.PCX");
+  const Picture picture = DecodePlanar(file);
+  ASSERT_EQ(picture.width, 488);
+  ASSERT_EQ(picture.height, 290);
+  for (bool hundred : {false, true}) {
+    SCOPED_TRACE(hundred ? "100 pieces" : "25 pieces");
+    ScratchDirectory dir;
+    WriteHostFile("coffee.pcx", file);
+    Page loaded{};
+    bool builtAfter = true, numbersShownAfter = false;
+    const std::vector<Shot> shots = RunScenario(AfterStartUp + ClickPatterns + ListRow(0) + Enter +
+                                                    ClickView + "wait 500\nshot view.png\nwait 2000\n",
+                                                [&] {
+                                                  (hundred ? Built100 : Built25) = true;
+                                                  (hundred ? Numbers100Shown : Numbers25Shown) = true;
+                                                  MenuCommand(1);
+                                                  loaded = ActivePageData();
+                                                  builtAfter = Built25 || Built100;
+                                                  numbersShownAfter =
+                                                      hundred ? Numbers100Shown : Numbers25Shown;
+                                                  MenuCommand(6);
+                                                });
+    EXPECT_FALSE(builtAfter);
+    EXPECT_TRUE(numbersShownAfter) << "the numbers flag is left as it was";
+    ExpectPictureShown(loaded, picture);
+    // Colours 1-11 from the picture's map; 0 and 12-15 keep their start-up codes.
+    EXPECT_EQ(GamePalette.colors[0], 0);
+    for (int i = 1; i <= 11; ++i) EXPECT_EQ(GamePalette.colors[i], MapCode(file, i)) << i;
+    EXPECT_EQ(GamePalette.colors[12], 2);
+    EXPECT_EQ(GamePalette.colors[15], 63);
+    for (int y = 236; y <= 294; ++y)
+      for (int x = 14; x <= 96; ++x)
+        ASSERT_EQ(Thumbnail.At(x, y), Pixel(loaded, 139 + 6 * (x - 14), 45 + 5 * (y - 236))) << x << "," << y;
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(ShowsText(shots[0].pixels, 30, 13, "Must first build game.")) << "VIEW refuses";
+  }
+}
+
+TEST(Patterns, AFailedLoadAfterASuccessKeepsTheColoursOnABlackArea) {
+  ScratchDirectory dir;
+  const std::string coffee = ReadHostFile(Pictures / "COFFEE.PCX");
+  WriteHostFile("COFFEE.PCX", coffee);
+  WriteHostFile("BROKEN.PCX", std::string("no picture here") + std::string(200, '\x01'));
+  // The list is sorted: BROKEN first, COFFEE second. A typed name that no file has comes last.
+  const GameRun run =
+      RunReplay(AfterStartUp + ClickPatterns + ListRow(1) + Enter + "wait 100\nshot coffee.png\n" +
+                ClickPatterns + ListRow(0) + Enter + "wait 1000\nshot broken.png\nwait 2000\n" +
+                "shot after-broken.png\n" + ClickPatterns + PressAt(40, 34) + Keys("NOSUCH\r") + Enter +
+                "wait 1000\nshot missing.png\nwait 2000\nshot after-missing.png\n");
+  const Shot& loaded = run.ShotNamed("coffee.png");
+  ExpectPictureShown(loaded.pixels, DecodePlanar(coffee));
+  EXPECT_TRUE(ShowsText(run.ShotNamed("broken.png").pixels, 30, 12, "ERROR:"));
+  EXPECT_TRUE(ShowsText(run.ShotNamed("broken.png").pixels, 30, 13, "Not a PCX file."));
+  EXPECT_TRUE(ShowsText(run.ShotNamed("missing.png").pixels, 30, 13, "File not found."));
+  for (const char* name : {"after-broken.png", "after-missing.png"}) {
+    SCOPED_TRACE(name);
+    const Shot& after = run.ShotNamed(name);
+    EXPECT_EQ(after.palette, loaded.palette) << "the colours of the earlier picture stay";
+    int lit = 0;
+    for (int y = 35; y <= 335; ++y)
+      for (int x = 125; x <= 625; ++x) lit += Pixel(after.pixels, x, y) != 0;
+    for (int y = 235; y <= 295; ++y)
+      for (int x = 13; x <= 96; ++x) lit += Pixel(after.pixels, x, y) != 0;
+    EXPECT_EQ(lit, 0) << "picture and thumbnail areas cleared";
+  }
+  // The thumbnail was sampled from the cleared area: only its last column, sampled right of
+  // the picture area, shows the screen there.
+  const Shot& after = run.ShotNamed("after-missing.png");
+  for (int y = 236; y <= 294; ++y)
+    for (int x = 14; x <= 96; ++x) {
+      const int expected = x == 96 ? Pixel(after.pixels, 631, 45 + 5 * (y - 236)) : 0;
+      ASSERT_EQ(Thumbnail.At(x, y), expected) << x << "," << y;
+    }
+  EXPECT_NE(Thumbnail.At(96, 236), 0) << "column 631 is not black";
+}
+
+TEST(Patterns, EveryListedNameOpensWhateverItsLetterCase) {
+  ScratchDirectory dir;
+  // A one-byte-wide picture in a colour of its own, whose planes are all set or all clear.
+  const auto picture = [](int colour) {
+    std::string s(128, '\0');
+    s[0] = 10;
+    s[65] = 4;
+    s[66] = 1;
+    s[8] = 7;
+    for (int plane = 0; plane < 4; ++plane)
+      s += (colour >> plane & 1) ? std::string("\xC1\xFF") : std::string(1, '\0');
+    return s;
+  };
+  const std::vector<std::pair<std::string, int>> files = {
+      {"lower.pcx", 3}, {"UPPER.PCX", 5}, {"Mixed.Pcx", 6}, {"a long picture name.pcx", 9}};
+  std::string replay = AfterStartUp;
+  for (const auto& [name, colour] : files) WriteHostFile(name, picture(colour));
+  for (size_t k = 0; k < files.size(); ++k)
+    replay += ClickPatterns + ListRow(static_cast<int>(k)) + Enter + "wait 100\nshot " + std::to_string(k) +
+              ".png\n";
+  const GameRun run = RunReplay(replay);
+  std::set<int> shown, expected;
+  for (size_t k = 0; k < files.size(); ++k) {
+    const Page& page = run.ShotNamed(std::to_string(k) + ".png").pixels;
+    EXPECT_FALSE(ShowsText(page, 30, 13, "File not found.")) << k;
+    for (int x = 128; x < 136; ++x) EXPECT_EQ(Pixel(page, x, 40), Pixel(page, 128, 40)) << k;
+    shown.insert(Pixel(page, 128, 40));
+    expected.insert(files[k].second);
+  }
+  EXPECT_EQ(shown, expected);
+}
+
+}  // namespace
