@@ -477,6 +477,13 @@ void ReadLine(TextFile& f) {
   CheckReadError(f);
 }
 
+bool Eof(TextFile& f) {
+  if (!OpenFor(f, false, "eof")) return true;
+  const bool atEnd = PeekByte(f.handle) == EOF;
+  CheckReadError(f);
+  return atEnd;
+}
+
 void WriteString(TextFile& f, const std::string& s) { WriteBytes(f, s.data(), s.size()); }
 
 void WriteInteger(TextFile& f, long value) {
@@ -515,6 +522,48 @@ void EraseFile(const std::string& name) {
     return;
   }
   if (unlink(file.path.c_str()) != 0) Fail(DosErrorFromErrno(errno), "erase", name);
+}
+
+void ReplaceFile(const std::string& source, const std::string& target) {
+  if (!MayProceed("replace", target)) return;
+  const HostFile from = LocateFile(source);
+  if (from.error != 0 || from.isDirectory) {
+    Fail(from.error != 0 ? from.error : AccessDeniedError, "replace", source);
+    return;
+  }
+  const HostFile to = LocateFile(target);
+  if (to.error == PathNotFoundError || !to.hasName) {
+    Fail(PathNotFoundError, "replace", target);
+    return;
+  }
+  if (to.error == 0 && (to.isDirectory || to.readOnly)) {
+    Fail(AccessDeniedError, "replace", target);
+    return;
+  }
+  const std::string path =
+      to.error == 0 ? to.path : JoinPath(to.directory, AsciiUpper(ParseDosPath(target).leaf));
+  // The new bytes are on the disk before they take the old file's place.
+  const int fd = open(from.path.c_str(), O_RDONLY | O_NOCTTY);
+  if (fd < 0) {
+    Fail(DosErrorFromErrno(errno), "replace", source);
+    return;
+  }
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  if (!synced) {
+    Fail(DiskWriteError, "replace", source);
+    return;
+  }
+  if (std::rename(from.path.c_str(), path.c_str()) != 0) {
+    Fail(DosErrorFromErrno(errno), "replace", target);
+    return;
+  }
+  // Best effort: the directory entry itself reaches the disk; the replacement has happened either way.
+  const int dirFd = open(to.directory.empty() ? "." : to.directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
 }
 
 // ---- Directory search ------------------------------------------------------------------

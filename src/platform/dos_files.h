@@ -56,6 +56,9 @@ int32_t ReadInteger(TextFile& f);
 std::string ReadString(TextFile& f);
 // Consumes bytes up to and including the next CR, then one LF if it follows.
 void ReadLine(TextFile& f);
+// True when no byte is left before the physical end of the file; a byte 26 is data here,
+// as ReadChar gives it. A file not open for reading is an error and gives true.
+bool Eof(TextFile& f);
 
 void WriteString(TextFile& f, const std::string& s);
 void WriteInteger(TextFile& f, long value);  // decimal, no leading spaces
@@ -69,6 +72,12 @@ void WriteLineEnd(TextFile& f);  // CR LF
 bool FileOpensForReadWrite(const std::string& name);
 // Erases the named file (checking applies).
 void EraseFile(const std::string& name);
+// Puts the closed file source in the place of target in one step, replacing target if it
+// exists: whoever opens target finds either its old content or all of source's, never a
+// mix. Source's bytes reach the disk first. An existing target keeps its host spelling, a
+// new one gets the upper-case name; a read-only target or a directory is not replaced
+// (error 5). Checking applies.
+void ReplaceFile(const std::string& source, const std::string& target);
 
 // ---- Directory search ------------------------------------------------------------------
 

@@ -10,8 +10,10 @@
 #include "platform/graph.h"
 #include "platform/program.h"
 #include "puzzle/build.h"
+#include "puzzle/numbers.h"
 #include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
+#include "puzzle/saved_game.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
 #include "shell/panels.h"
@@ -85,7 +87,10 @@ void RunMenuCommand(int16_t choice) {
     case 1: LoadPattern(); break;
     case 2: BuildPuzzle(); break;
     case 3: PlayPuzzle(); break;
+    case 4: LoadGame(); break;
+    case 5: SaveGame(); break;
     case 6: ViewThumbnail(); break;
+    case 7: ToggleNumbers(); break;
     case 9: CloseGraphics(); Halt(0);
     default: break;
   }

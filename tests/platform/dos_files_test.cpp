@@ -499,6 +499,21 @@ TEST_F(DosFilesTest, FailuresGiveTheirNumberWithOrWithoutChecking) {
       {"erase in a missing directory", [] { EraseFile("nodir\\x.txt"); }, 3, "(erase nodir\\x.txt)"},
       {"erase of a directory", [] { EraseFile("folder"); }, 5, "(erase folder)"},
       {"erase of a read-only file", [] { EraseFile("locked.txt"); }, 5, "(erase locked.txt)"},
+      {"end test on a file open for writing",
+       [] {
+         TextFile f;
+         Assign(f, "out.txt");
+         Rewrite(f);
+         Eof(f);
+       },
+       104, "(eof out.txt)"},
+      {"replace from a missing file", [] { ReplaceFile("missing.txt", "in.txt"); }, 2,
+       "(replace missing.txt)"},
+      {"replace from a directory", [] { ReplaceFile("folder", "new.txt"); }, 5, "(replace folder)"},
+      {"replace into a missing directory", [] { ReplaceFile("in.txt", "nodir\\in.txt"); }, 3,
+       "(replace nodir\\in.txt)"},
+      {"replace of a read-only file", [] { ReplaceFile("in.txt", "LOCKED.TXT"); }, 5, "(replace LOCKED.TXT)"},
+      {"replace of a directory", [] { ReplaceFile("in.txt", "Folder"); }, 5, "(replace Folder)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -517,7 +532,45 @@ TEST_F(DosFilesTest, FailuresGiveTheirNumberWithOrWithoutChecking) {
     EXPECT_EQ(IOResult(), 0);
   }
   EXPECT_EQ(HostContents("locked.txt"), "keep");
+  EXPECT_EQ(HostContents("in.txt"), "12a\r\n") << "a refused replace leaves its source";
   EXPECT_TRUE(fs::is_directory("folder"));
+}
+
+TEST_F(DosFilesTest, EofIsThePhysicalEndAndA26BeforeItIsData) {
+  MakeFile("tail.bin", std::string("x\x1A", 2));
+  MakeFile("empty.bin", "");
+  TextFile f;
+  Assign(f, "TAIL.BIN");
+  Reset(f);
+  EXPECT_FALSE(Eof(f));
+  EXPECT_EQ(ReadChar(f), 'x');
+  EXPECT_FALSE(Eof(f)) << "a byte 26 is still to read";
+  EXPECT_EQ(ReadChar(f), 26);
+  EXPECT_TRUE(Eof(f));
+  EXPECT_TRUE(Eof(f)) << "the test itself consumes nothing";
+  Close(f);
+  Assign(f, "empty.bin");
+  Reset(f);
+  EXPECT_TRUE(Eof(f));
+  Close(f);
+  EXPECT_EQ(IOResult(), 0);
+}
+
+TEST_F(DosFilesTest, ReplaceFilePutsTheSourceInTheTargetsPlace) {
+  // An existing target, found without regard to case, keeps its host spelling.
+  MakeFile("Game.Sav", "old");
+  MakeFile("game.new", "new content");
+  ReplaceFile("GAME.NEW", "game.sav");
+  EXPECT_EQ(HostNames(), std::vector<std::string>{"Game.Sav"});
+  EXPECT_EQ(HostContents("Game.Sav"), "new content");
+  // A new target gets the upper-case name, also inside a directory found without regard to case.
+  fs::create_directory("Saves");
+  MakeFile("next.tmp", "first");
+  ReplaceFile("next.tmp", "saves\\slot.sav");
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"Game.Sav", "Saves"}));
+  EXPECT_EQ(HostNames("Saves"), std::vector<std::string>{"SLOT.SAV"});
+  EXPECT_EQ(HostContents("Saves/SLOT.SAV"), "first");
+  EXPECT_EQ(IOResult(), 0);
 }
 
 TEST_F(DosFilesTest, IoCheckingOffNestsAndResetDosFilesClearsEverything) {

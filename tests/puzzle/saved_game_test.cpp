@@ -1,0 +1,465 @@
+#include "puzzle/saved_game.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <functional>
+
+#include "puzzle/numbers.h"
+#include "puzzle/puzzle_fixture.h"
+
+namespace {
+
+using namespace puzzle_test;
+
+// The file as the layout gives it for the built board, the picture on the page and the thumbnail.
+std::string LaidOut(const BoardKind& kind, const Page& page) {
+  std::string bytes = kind.N == 5 ? "Puzzle25\r\n" : "Puzzle100\r\n";
+  for (int r = 0; r < kind.N; ++r)
+    for (int c = 0; c < kind.N; ++c) bytes += std::to_string(kind.Board(c, r)) + " ";
+  for (int y = 35; y <= 335; ++y)
+    for (int x = 125; x <= 625; ++x) bytes += static_cast<char>(PageAt(page, x, y));
+  bytes += "\r\n";
+  for (int y = 236; y <= 294; ++y)
+    for (int x = 14; x <= 96; ++x) bytes += static_cast<char>(Thumbnail.At(x, y));
+  return bytes;
+}
+
+// Everything LOAD may change, and the label patches it may give back.
+struct GameSnapshot {
+  BoardArray<5> board25{};
+  BoardArray<10> board100{};
+  HoleArray<5> hole25{};
+  HoleArray<10> hole100{};
+  bool built25 = false, built100 = false, shown25 = false, shown100 = false;
+  size_t heap_bytes = 0;
+  Page page{};
+  ThumbnailPixels thumbnail;
+
+  static GameSnapshot Take() {
+    return {Board25,        Board100,        Hole25,      Hole100,          Built25,  Built100,
+            Numbers25Shown, Numbers100Shown, HeapInUse(), ActivePageData(), Thumbnail};
+  }
+  // What differs from another snapshot, empty when nothing does.
+  std::string Differences(const GameSnapshot& o) const {
+    std::string d;
+    if (board25 != o.board25 || hole25 != o.hole25) d += " 25-piece board;";
+    if (board100 != o.board100 || hole100 != o.hole100) d += " 100-piece board;";
+    if (built25 != o.built25 || built100 != o.built100) d += " built flags;";
+    if (shown25 != o.shown25 || shown100 != o.shown100 || heap_bytes != o.heap_bytes) d += " labels;";
+    if (page != o.page) d += " screen;";
+    if (thumbnail.cells != o.thumbnail.cells) d += " thumbnail;";
+    return d;
+  }
+};
+
+class SavedGameTest : public PuzzleTest {
+ protected:
+  // A built game: board, picture and thumbnail from the seed.
+  void SetUpGame(const BoardKind& kind, int multiplier, int offset, unsigned seed) {
+    SetBoard(kind, multiplier, offset);
+    PaintBoard(kind, seed);
+    PaintThumbnail(seed);
+  }
+};
+
+TEST_F(SavedGameTest, SaveWritesTheLayoutByteForByte) {
+  struct Case {
+    const char* name;
+    const BoardKind& kind;
+    int multiplier;
+    size_t size, pictureStart;
+  } cases[] = {{"25 pieces", Kind25(), 7, 155776, 76}, {"100 pieces", Kind100(), 37, 156003, 303}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUpGame(c.kind, c.multiplier, 6, 11);
+    SaveGame();
+    const std::string bytes = HostContents("LASTGAME.MOS");
+    EXPECT_EQ(bytes.size(), c.size);
+    EXPECT_TRUE(bytes == LaidOut(c.kind, ActivePageData()));
+    EXPECT_EQ(bytes[c.pictureStart - 1], ' ');
+    EXPECT_EQ(static_cast<uint8_t>(bytes[c.pictureStart]), PageAt(ActivePageData(), 125, 35));
+    EXPECT_EQ(HostNames(), std::vector<std::string>{"LASTGAME.MOS"})
+        << "created in upper case, nothing beside it";
+    EXPECT_TRUE(host.delays.empty()) << "no message after a save";
+  }
+}
+
+TEST_F(SavedGameTest, LoadRestoresTheSavedGameExactly) {
+  struct Case {
+    const char* name;
+    const BoardKind& saved;
+    const BoardKind& live;  // the game running when LOAD comes
+  } cases[] = {{"25 over 100", Kind25(), Kind100()},
+               {"100 over 25", Kind100(), Kind25()},
+               {"100 over 100", Kind100(), Kind100()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPuzzleState();
+    SetUpGame(c.saved, c.saved.N == 5 ? 7 : 37, 6, 21);
+    SaveGame();
+    const GameSnapshot saved = GameSnapshot::Take();
+
+    SetUpGame(c.live, c.live.N == 5 ? 3 : 13, 2, 22);
+    const GameSnapshot live = GameSnapshot::Take();
+    LoadGame();
+    const GameSnapshot loaded = GameSnapshot::Take();
+
+    EXPECT_TRUE(c.saved.Built());
+    EXPECT_FALSE((c.saved.N == 5 ? Built100 : Built25));
+    for (int r = 0; r < c.saved.N; ++r)
+      for (int col = 0; col < c.saved.N; ++col) {
+        EXPECT_EQ(c.saved.Board(col, r), PieceAt(c.saved, c.saved.N * r + col, c.saved.N == 5 ? 7 : 37, 6));
+        EXPECT_EQ(c.saved.Hole(col, r), c.saved.Board(col, r) == 1) << col << "," << r;
+      }
+    if (&c.saved != &c.live) {
+      EXPECT_EQ(c.live.N == 5 ? loaded.board25 == live.board25 && loaded.hole25 == live.hole25
+                              : loaded.board100 == live.board100 && loaded.hole100 == live.hole100,
+                true)
+          << "the other size's arrays are left alone";
+    }
+    int pictureWrong = 0, outsideChanged = 0;
+    for (int y = 0; y < ScreenHeight; ++y)
+      for (int x = 0; x < ScreenWidth; ++x) {
+        const bool inPicture = x >= 125 && x <= 625 && y >= 35 && y <= 335;
+        if (inPicture) pictureWrong += PageAt(loaded.page, x, y) != PageAt(saved.page, x, y);
+        if (!inPicture) outsideChanged += PageAt(loaded.page, x, y) != PageAt(live.page, x, y);
+      }
+    EXPECT_EQ(pictureWrong, 0);
+    EXPECT_EQ(outsideChanged, 0) << "LOAD draws only the picture area";
+    EXPECT_TRUE(loaded.thumbnail.cells == saved.thumbnail.cells);
+    EXPECT_TRUE(host.delays.empty()) << "no message after a load";
+  }
+}
+
+TEST_F(SavedGameTest, SaveWithNothingBuiltLeavesTheOldFile) {
+  MakeFile("LASTGAME.MOS", "the previous game");
+  PaintBoard(Kind25(), 5);
+  SaveGame();
+  EXPECT_TRUE(PopupShown(0, "ERROR:", "Must first build game."));
+  EXPECT_EQ(HostContents("LASTGAME.MOS"), "the previous game");
+  EXPECT_EQ(HostNames(), std::vector<std::string>{"LASTGAME.MOS"});
+}
+
+TEST_F(SavedGameTest, LoadWithNoFileOnlyShowsTheNotice) {
+  for (const bool built : {false, true}) {
+    SCOPED_TRACE(built ? "a game built" : "nothing built");
+    ResetPuzzleState();
+    host.delays.clear();
+    host.visualAtDelay.clear();
+    if (built) SetUpGame(Kind100(), 37, 6, 5);
+    const GameSnapshot before = GameSnapshot::Take();
+    LoadGame();
+    EXPECT_TRUE(PopupShown(0, "NOTICE:", "No game found to load."));
+    EXPECT_EQ(host.delays.size(), 1u);
+    EXPECT_EQ(GameSnapshot::Take().Differences(before), "");
+  }
+}
+
+TEST_F(SavedGameTest, TheFileIsFoundWhateverItsLetterCase) {
+  SetUpGame(Kind25(), 7, 6, 31);
+  SaveGame();
+  const std::string first = HostContents("LASTGAME.MOS");
+  fs::rename("LASTGAME.MOS", "LastGame.mos");
+  SetUpGame(Kind100(), 37, 6, 32);
+  LoadGame();
+  EXPECT_TRUE(Built25);
+  EXPECT_TRUE(LaidOut(Kind25(), ActivePageData()) == first);
+  // SAVE replaces the file under the spelling it has.
+  PaintThumbnail(33);
+  SaveGame();
+  EXPECT_EQ(HostNames(), std::vector<std::string>{"LastGame.mos"});
+  EXPECT_TRUE(HostContents("LastGame.mos") == LaidOut(Kind25(), ActivePageData()));
+  EXPECT_FALSE(HostContents("LastGame.mos") == first);
+}
+
+// Board tokens of a saved file: the block between the header line and the picture.
+struct BoardBlock {
+  size_t start = 0, length = 0;
+  std::vector<std::string> tokens;
+};
+BoardBlock BoardOf(const std::string& bytes, size_t start, size_t length) {
+  BoardBlock block{start, length, {}};
+  std::string token;
+  for (char ch : bytes.substr(start, length)) {
+    if (ch == ' ') {
+      block.tokens.push_back(token);
+      token.clear();
+    } else {
+      token += ch;
+    }
+  }
+  return block;
+}
+// The file with its board block written again from changed tokens.
+std::string WithTokens(const std::string& bytes, const BoardBlock& block) {
+  std::string board;
+  for (const std::string& t : block.tokens) board += t + " ";
+  return bytes.substr(0, block.start) + board + bytes.substr(block.start + block.length);
+}
+// Index of the token that reads as the number.
+size_t TokenOf(const BoardBlock& block, int number) {
+  return static_cast<size_t>(std::find(block.tokens.begin(), block.tokens.end(), std::to_string(number)) -
+                             block.tokens.begin());
+}
+
+TEST_F(SavedGameTest, ADamagedFileChangesNothing) {
+  // A 25-piece game: header 10 bytes, board 66, picture from 76, CR LF at 150877, thumbnail from 150879.
+  SetUpGame(Kind25(), 7, 6, 41);
+  SaveGame();
+  const std::string good = HostContents("LASTGAME.MOS");
+  ASSERT_EQ(good.size(), 155776u);
+  SetUpGame(Kind100(), 37, 6, 42);
+  SaveGame();
+  const std::string good100 = HostContents("LASTGAME.MOS");
+  const BoardBlock board = BoardOf(good, 10, 66);
+  ASSERT_EQ(board.tokens.size(), 25u);
+
+  const auto cut = [&](size_t length) { return good.substr(0, length); };
+  const auto set = [&](size_t at, char value) {
+    std::string bytes = good;
+    bytes[at] = value;
+    return bytes;
+  };
+  const auto retoken = [&](int number, const std::string& replacement) {
+    BoardBlock changed = board;
+    changed.tokens[TokenOf(board, number)] = replacement;
+    return WithTokens(good, changed);
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", cut(0)},
+      {"cut in the header", cut(5)},
+      {"cut after the header line", cut(10)},
+      {"cut in the board", cut(40)},
+      {"cut before the last space", cut(75)},
+      {"cut where the picture starts", cut(76)},
+      {"cut in the picture", cut(76 + 75000)},
+      {"cut in the line end after the picture", cut(150878)},
+      {"cut in the thumbnail", cut(153000)},
+      {"last byte missing", cut(155775)},
+      {"one byte more", good + '\x05'},
+      {"a byte 26 more", good + '\x1A'},
+      {"header Puzzle26",
+       [&] {
+         std::string b = good;
+         b[7] = '6';
+         return b;
+       }()},
+      {"header in lower case", set(0, 'p')},
+      {"header without its line end", set(8, ' ')},
+      {"100-piece header over a 25-piece board", "Puzzle100\r\n" + good.substr(10)},
+      {"25-piece header over a 100-piece board", "Puzzle25\r\n" + good100.substr(11)},
+      {"a number twice", retoken(2, "3")},
+      {"a number too large", retoken(25, "26")},
+      {"a zero instead of the hole", retoken(1, "0")},
+      {"a letter in a number", retoken(5, "A")},
+      {"a number with a sign", retoken(5, "+5")},
+      {"a byte 16 in the picture", set(76 + 1000, 16)},
+      {"a byte 255 at the end of the picture", set(150876, '\xFF')},
+      {"no line end after the picture", set(150877, 0)},
+      {"a byte 16 in the thumbnail", set(150879 + 10, 16)},
+      {"a byte 26 as the last thumbnail byte", set(155775, 26)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPuzzleState();
+    host.delays.clear();
+    host.visualAtDelay.clear();
+    MakeFile("LASTGAME.MOS", c.bytes);
+    SetUpGame(Kind100(), 13, 2, 43);
+    ShowNumbers(Kind100());
+    const GameSnapshot before = GameSnapshot::Take();
+    LoadGame();
+    EXPECT_TRUE(PopupShown(0, "ERROR:", "Saved game damaged."));
+    EXPECT_EQ(host.delays.size(), 1u);
+    EXPECT_EQ(GameSnapshot::Take().Differences(before), "");
+    EXPECT_EQ(HostContents("LASTGAME.MOS"), c.bytes) << "LOAD leaves the file as it is";
+  }
+  // The untouched files load.
+  for (const std::string* bytes : {&good, &good100}) {
+    MakeFile("LASTGAME.MOS", *bytes);
+    LoadGame();
+    EXPECT_TRUE(LaidOut(*BuiltKind(), ActivePageData()) == *bytes);
+  }
+}
+
+// Runs body in a child process and gives its exit code; with unprivileged, as an ordinary
+// user when the tests run as root, so that the folder's permissions hold for it.
+int InChildProcess(const std::function<void()>& prepare, bool unprivileged,
+                   const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prepare();
+    if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousGameAndTheGameGoesOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;       // in this process, before SAVE
+    std::function<void()> childSetUp;  // in the child, before SAVE
+    bool unprivileged = false;
+    std::vector<std::string> namesAfter;  // what the folder holds afterwards
+  } cases[] = {
+      {"the folder cannot be written", [] { chmod(".", 0555); }, [] {}, true, {"LASTGAME.MOS"}},
+      {"the disk fills up",
+       [] {},
+       [] {
+         signal(SIGXFSZ, SIG_IGN);
+         const rlimit limit{100000, 100000};
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       false,
+       {"LASTGAME.MOS"}},
+      {"the saved game is read-only", [] { chmod("LASTGAME.MOS", 0444); }, [] {}, false, {"LASTGAME.MOS"}},
+      {"a folder has the new file's name",
+       [] { fs::create_directory("LASTGAME.NEW"); },
+       [] {},
+       false,
+       {"LASTGAME.MOS", "LASTGAME.NEW"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPuzzleState();
+    fs::permissions(".", fs::perms::owner_all);
+    for (const std::string& name : HostNames()) fs::remove_all(name);
+    SetUpGame(Kind25(), 7, 6, 51);
+    SaveGame();
+    const std::string previous = HostContents("LASTGAME.MOS");
+    ASSERT_EQ(previous.size(), 155776u);
+
+    SetUpGame(Kind100(), 37, 6, 52);
+    host.delays.clear();
+    host.visualAtDelay.clear();
+    c.setUp();
+    const int result = InChildProcess(c.childSetUp, c.unprivileged, [this] {
+      const GameSnapshot before = GameSnapshot::Take();
+      SaveGame();
+      if (!PopupShown(0, "ERROR:", "Cannot save game.") || host.delays.size() != 1) return 1;
+      if (!GameSnapshot::Take().Differences(before).empty()) return 2;
+      return 0;
+    });
+    EXPECT_EQ(result, 0) << "1: no popup, 2: the game changed";
+    fs::permissions(".", fs::perms::owner_all);
+    EXPECT_TRUE(HostContents("LASTGAME.MOS") == previous);
+    EXPECT_EQ(HostNames(), c.namesAfter);
+    chmod("LASTGAME.MOS", 0644);
+  }
+}
+
+TEST_F(SavedGameTest, LoadReleasesTheLabelsOfTheGameItReplaces) {
+  // The saved game: a 100-piece board of its own.
+  SetUpGame(Kind100(), 37, 50, 61);
+  SaveGame();
+  const std::vector<uint8_t> savedPicture = PictureOf(ActivePageData());
+  // The running game has its labels shown, with patches of its own picture.
+  SetUpGame(Kind100(), 37, 6, 62);
+  ToggleNumbers();
+  ASSERT_TRUE(Numbers100Shown);
+  LoadGame();
+  EXPECT_FALSE(Numbers100Shown);
+  EXPECT_FALSE(Numbers25Shown);
+  EXPECT_EQ(HeapInUse(), 0u);
+  EXPECT_TRUE(PictureOf(ActivePageData()) == savedPicture);
+  // NUMBER now labels the loaded board, and NUMBER again gives its picture back.
+  ToggleNumbers();
+  EXPECT_TRUE(Numbers100Shown);
+  EXPECT_EQ(BoardLabelMismatches(ActivePageData(), Kind100()), 0);
+  ToggleNumbers();
+  EXPECT_TRUE(PictureOf(ActivePageData()) == savedPicture);
+}
+
+TEST_F(SavedGameTest, LabelsShownAtSaveComeBackAsPartOfThePicture) {
+  SetUpGame(Kind25(), 7, 6, 71);
+  ToggleNumbers();
+  SaveGame();
+  const Page labelled = ActivePageData();
+  ToggleNumbers();
+  LoadGame();
+  EXPECT_TRUE(ActivePageData() == labelled);
+  EXPECT_FALSE(Numbers25Shown);
+  EXPECT_EQ(BoardLabelMismatches(ActivePageData(), Kind25()), 0);
+  // NUMBER twice cannot take them off: it gives back the labelled picture.
+  ToggleNumbers();
+  ToggleNumbers();
+  EXPECT_TRUE(ActivePageData() == labelled);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace puzzle_test;
+
+// The inode of a host file: a file put in place by SAVE is a new one.
+ino_t InodeOf(const std::string& hostName) {
+  struct stat info {};
+  return stat(hostName.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Menu buttons, as a player clicks them.
+const std::string ClickLoad = "click 50 100\n", ClickSave = "click 50 120\n", ClickNumber = "click 50 165\n",
+                  ClickExit = "click 50 205\n";
+
+TEST_F(SavedGameTest, TheMenuRefusesSaveAndNumberWithNothingBuiltAndLoadWithNoFile) {
+  const GameRun run = RunReplay("wait 200\n" + ClickNumber + "wait 1000\nshot number.png\nwait 1500\n" +
+                                ClickSave + "wait 1000\nshot save.png\nwait 1500\n" + ClickLoad +
+                                "wait 1000\nshot load.png\nwait 1500\n" + ClickExit + "wait 500\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(ShowsText(run.ShotNamed("number.png").pixels, 30, 13, "Must first build game.", 15));
+  EXPECT_TRUE(ShowsText(run.ShotNamed("save.png").pixels, 30, 13, "Must first build game.", 15));
+  EXPECT_TRUE(ShowsText(run.ShotNamed("load.png").pixels, 30, 12, "NOTICE:", 15));
+  EXPECT_TRUE(ShowsText(run.ShotNamed("load.png").pixels, 30, 13, "No game found to load.", 15));
+  EXPECT_TRUE(HostNames().empty()) << "no file written";
+}
+
+TEST_F(SavedGameTest, TheMenuLoadsNumbersAndSavesTheGame) {
+  SetUpGame(Kind100(), 37, 6, 81);
+  SaveGame();
+  const std::string saved = HostContents("LASTGAME.MOS");
+  const std::vector<uint8_t> picture = PictureOf(ActivePageData());
+  const BoardArray<10> board = Board100;
+  const ino_t before = InodeOf("LASTGAME.MOS");
+  const GameRun run = RunReplay("wait 200\n" + ClickLoad + "wait 500\nshot loaded.png\n" + ClickNumber +
+                                "wait 500\nshot numbered.png\n" + ClickNumber + "wait 500\nshot plain.png\n" +
+                                ClickSave + "wait 500\n" + ClickExit + "wait 500\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Built100);
+  EXPECT_TRUE(Board100 == board);
+  EXPECT_TRUE(PictureOf(run.ShotNamed("loaded.png").pixels) == picture);
+  EXPECT_EQ(BoardLabelMismatches(run.ShotNamed("numbered.png").pixels, Kind100()), 0);
+  EXPECT_TRUE(PictureOf(run.ShotNamed("plain.png").pixels) == picture);
+  EXPECT_NE(InodeOf("LASTGAME.MOS"), before) << "SAVE wrote the file again";
+  EXPECT_TRUE(HostContents("LASTGAME.MOS") == saved);
+}
+
+TEST_F(SavedGameTest, ASavedGameLoadsInANewProcess) {
+  SetUpGame(Kind25(), 7, 6, 91);
+  ToggleNumbers();
+  SaveGame();
+  const std::string saved = HostContents("LASTGAME.MOS");
+  const ino_t before = InodeOf("LASTGAME.MOS");
+  // The program itself, started afresh: LOAD, NUMBER twice, SAVE and EXIT must write the same file.
+  MakeFile("run.rep", "wait 200\n" + ClickLoad + "wait 500\n" + ClickNumber + "wait 500\n" + ClickNumber +
+                          "wait 500\n" + ClickSave + "wait 500\n" + ClickExit + "wait 500\n");
+  const std::string command =
+      "'" + std::string(TESSELIMBRA_BINARY) + "' --headless --replay run.rep >out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << HostContents("out.txt");
+  EXPECT_NE(InodeOf("LASTGAME.MOS"), before) << "SAVE wrote the file again";
+  EXPECT_TRUE(HostContents("LASTGAME.MOS") == saved);
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.MOS", "out.txt", "run.rep"}));
+}
+
+}  // namespace
