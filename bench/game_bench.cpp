@@ -14,7 +14,7 @@ int64_t RunOnce(const std::string& text) {
   Replay replay;
   std::string error;
   ParseReplay(text, replay, error);
-  HeadlessHost host(std::move(replay), false);
+  HeadlessHost host(std::move(replay), [](const ShotPicture&, std::string&) { return true; });
   std::ostringstream quiet;
   SetStandardStreams(&quiet, &quiet);
   RunGame(host);

@@ -1,11 +1,10 @@
 // Command line: the window by default, or a headless run from a replay file.
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "host/headless_host.h"
 #include "host/replay.h"
+#include "host/stop_signals.h"
 #include "host/window_host.h"  // the options are parsed in every build
 #include "shell/main_program.h"
 
@@ -26,15 +25,23 @@ int BadUsage(const std::string& why) {
   return 2;
 }
 
+int Refuse(const std::string& why) {
+  std::cerr << "tesselimbra: " << why << "\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   WindowOptions window;
   bool headless = false;
+  bool windowOptionGiven = false;
+  bool replayGiven = false;
+  bool recordGiven = false;
   std::string replayFile;
+  std::string recordFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
     if (arg == "--help") {
       std::cout << Usage;
       return 0;
@@ -43,53 +50,58 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--headless") {
       headless = true;
-    } else if (arg == "--replay" && hasValue) {
-      replayFile = argv[++i];
-    } else if (arg == "--record" && hasValue) {
-      window.recordFile = argv[++i];
-    } else if (arg == "--scale" && hasValue) {
-      const std::string value = argv[++i];
-      if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
-          std::stoi(value) < 1 || std::stoi(value) > 16)
-        return BadUsage("--scale takes a whole number from 1 to 16");
-      window.scale = std::stoi(value);
-    } else if (arg == "--aspect" && hasValue) {
-      const std::string value = argv[++i];
-      if (value != "4:3" && value != "1:1") return BadUsage("--aspect takes 4:3 or 1:1");
-      window.squarePixels = value == "1:1";
     } else if (arg == "--fullscreen") {
       window.fullscreen = true;
+      windowOptionGiven = true;
+    } else if (arg == "--replay" || arg == "--record" || arg == "--scale" || arg == "--aspect") {
+      if (i + 1 >= argc) return BadUsage(arg + " needs a value");
+      const std::string value = argv[++i];
+      if (arg == "--replay" || arg == "--record") {
+        if (value.empty()) return BadUsage(arg + " needs a file name, not an empty one");
+        (arg == "--replay" ? replayFile : recordFile) = value;
+        (arg == "--replay" ? replayGiven : recordGiven) = true;
+      } else if (arg == "--scale") {
+        if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(value) < 1 || std::stoi(value) > 16)
+          return BadUsage("--scale takes a whole number from 1 to 16");
+        window.scale = std::stoi(value);
+        windowOptionGiven = true;
+      } else {
+        if (value != "4:3" && value != "1:1") return BadUsage("--aspect takes 4:3 or 1:1");
+        window.squarePixels = value == "1:1";
+        windowOptionGiven = true;
+      }
     } else {
-      return BadUsage("unknown option " + arg);
+      return BadUsage("unknown option " + Printable(arg));
     }
   }
-  if (!replayFile.empty() && !headless) return BadUsage("--replay needs --headless");
-  if (headless && !window.recordFile.empty())
-    return BadUsage("--record records the window, not a headless run");
+  if (replayGiven && !headless) return BadUsage("--replay needs --headless");
+  if (headless && !replayGiven) return BadUsage("--headless needs --replay FILE");
+  if (headless && recordGiven) return BadUsage("--record records the window, not a headless run");
+  if (headless && windowOptionGiven) return BadUsage("--scale, --aspect and --fullscreen are for the window");
 
   if (headless) {
-    std::string text;
-    if (!replayFile.empty()) {
-      std::ifstream in(replayFile, std::ios::binary);
-      if (!in) {
-        std::cerr << "tesselimbra: cannot read " << replayFile << "\n";
-        return 2;
-      }
-      std::ostringstream all;
-      all << in.rdbuf();
-      text = all.str();
-    }
+    std::string text, error;
+    if (!ReadReplayFile(replayFile, text, error))
+      return Refuse("cannot read the replay " + Printable(replayFile) + ": " + error);
     Replay replay;
-    std::string error;
-    if (!ParseReplay(text, replay, error)) {
-      std::cerr << "tesselimbra: " << replayFile << ": " << error << "\n";
-      return 2;
-    }
+    if (!ParseReplay(text, replay, error)) return Refuse(Printable(replayFile) + ": " + error);
+    text = std::string();
+    CatchStopSignals();
     HeadlessHost host(std::move(replay));
     return RunGame(host);
   }
 #if TESSELIMBRA_WINDOW
+
+  ReplayRecorder recorder;
+  if (recordGiven) window.recorder = &recorder;
   std::unique_ptr<Host> host = MakeWindowHost(window);
+  if (recordGiven) {
+    std::string error;
+    if (!recorder.Open(recordFile, host->Now(), error))
+      return Refuse("cannot record into " + Printable(recordFile) + ": " + error);
+  }
+  ForwardHangupAndQuitAsTerm();
   return RunGame(*host);
 #else
   std::cerr << "tesselimbra: this build has no window (SDL2 was missing when it was built); use --headless\n";

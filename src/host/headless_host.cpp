@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "host/stop_signals.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -34,8 +35,12 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 
 }  // namespace
 
-HeadlessHost::HeadlessHost(Replay replay, bool writeShotFiles)
-    : replay_(std::move(replay)), write_shot_files_(writeShotFiles) {}
+bool WriteShotFile(const ShotPicture& shot, std::string& error) {
+  return WriteIndexedPng(std::string(shot.file), shot.pixels, shot.palette, error);
+}
+
+HeadlessHost::HeadlessHost(Replay replay, ShotSink shots)
+    : replay_(std::move(replay)), shots_(std::move(shots)) {}
 
 bool HeadlessHost::HasPointingDevice() { return !replay_.noMouse; }
 
@@ -49,16 +54,18 @@ bool HeadlessHost::OpenDisplay(std::string& reason) {
 
 void HeadlessHost::CloseDisplay() {}
 
-// A query costs 1 ms; once every command has been applied, the next read of input ends the
-// run as a closed window would.
+// A query costs 1 ms; once every event has been applied, the next read of input ends the
+// run as a closed window would, and so does a stop signal at any query or delay.
 void HeadlessHost::InputQuery(QueryKind kind) {
-  if (kind == QueryKind::Read && next_ >= replay_.commands.size()) Halt(0);
+  if (StopSignalled()) Halt(0);
+  if (kind == QueryKind::Read && next_ >= replay_.events.size()) Halt(0);
   ++step_;
   now_ms_ += 1;
   ApplyDue();
 }
 
 void HeadlessHost::Delay(int delay_ms) {
+  if (StopSignalled()) Halt(0);
   ++step_;
   now_ms_ += delay_ms;
   ApplyDue();
@@ -79,36 +86,43 @@ HostDateTime HeadlessHost::Now() {
   return now;
 }
 
-// Commands due by now are applied in order; a shot waits for a later step than the one that
-// applied the command before it, so that the program has seen that command.
+// Events due by now are applied in order; a shot waits for a later step than the one that
+// applied the event before it, so that the program has seen that event.
 void HeadlessHost::ApplyDue() {
-  while (next_ < replay_.commands.size() && replay_.commands[next_].time_ms <= now_ms_) {
-    const ReplayCommand& c = replay_.commands[next_];
-    if (c.kind == ReplayKind::Shot && last_applied_step_ == step_) return;
-    Apply(c);
+  while (next_ < replay_.events.size()) {
+    const ReplayEvent& e = replay_.events[next_];
+    if (e.kind == ReplayKind::Wait) {
+      due_ms_ += e.value;
+      ++next_;
+      continue;
+    }
+    if (due_ms_ > now_ms_) return;
+    if (e.kind == ReplayKind::Shot && last_applied_step_ == step_) return;
+    Apply(e);
     last_applied_step_ = step_;
     ++next_;
   }
 }
 
-void HeadlessHost::Apply(const ReplayCommand& c) {
-  switch (c.kind) {
-    case ReplayKind::Move: MouseDriverMoved(c.x, c.y); break;
+void HeadlessHost::Apply(const ReplayEvent& e) {
+  switch (e.kind) {
+    case ReplayKind::Move: MouseDriverMoved(e.x, static_cast<int>(e.value)); break;
     case ReplayKind::Down: MouseDriverButton(MouseButton::Left, true); break;
     case ReplayKind::Up: MouseDriverButton(MouseButton::Left, false); break;
     case ReplayKind::RightDown: MouseDriverButton(MouseButton::Right, true); break;
     case ReplayKind::RightUp: MouseDriverButton(MouseButton::Right, false); break;
-    case ReplayKind::Key: KeyboardPush(static_cast<uint8_t>(c.code)); break;
+    case ReplayKind::Key: KeyboardPush(static_cast<uint8_t>(e.x)); break;
+    case ReplayKind::Type:
+      for (const char c : replay_.Text(e)) KeyboardPush(static_cast<uint8_t>(c));
+      break;
+    case ReplayKind::Wait: break;
     case ReplayKind::Shot: {
-      Shot shot;
-      shot.file = c.file;
-      shot.time_ms = now_ms_;
-      shot.pixels = VisualPage();
-      shot.palette = CurrentPalette();
+      const std::string_view file = replay_.Text(e);
       std::string error;
-      if (write_shot_files_ && !WriteIndexedPng(c.file, shot.pixels, shot.palette, error))
-        StandardError() << "shot " << c.file << ": " << error << "\n";
-      shots_.push_back(std::move(shot));
+      if (!shots_(ShotPicture{file, now_ms_, VisualPage(), CurrentPalette()}, error)) {
+        StandardError() << "tesselimbra: shot " << Printable(file) << ": " << error << "\n" << std::flush;
+        Halt(2);
+      }
       break;
     }
   }

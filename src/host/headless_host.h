@@ -1,21 +1,28 @@
 #pragma once
 // The headless host: a virtual clock and input from a replay; no window.
+#include <array>
+#include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "host/replay.h"
 #include "platform/graph.h"
 
-struct Shot {
-  std::string file;
+// The screen at a replay's shot, lent to whoever takes it for as long as the call lasts.
+struct ShotPicture {
+  std::string_view file;
   int64_t time_ms = 0;
-  Page pixels{};
-  std::array<uint8_t, 16> palette{};
+  const Page& pixels;
+  const std::array<uint8_t, 16>& palette;
 };
+// Takes a shot; false with a reason when it cannot, which ends the run with exit code 2.
+using ShotSink = std::function<bool(const ShotPicture& shot, std::string& error)>;
+// Encodes each shot into its PNG file as it is taken; nothing of it is kept.
+bool WriteShotFile(const ShotPicture& shot, std::string& error);
 
 class HeadlessHost : public Host {
  public:
-  explicit HeadlessHost(Replay replay, bool writeShotFiles = true);
+  explicit HeadlessHost(Replay replay, ShotSink shots = WriteShotFile);
   bool HasPointingDevice() override;
   bool OpenDisplay(std::string& reason) override;
   void CloseDisplay() override;
@@ -23,23 +30,22 @@ class HeadlessHost : public Host {
   void Delay(int delay_ms) override;
   HostDateTime Now() override;
 
-  const std::vector<Shot>& Shots() const { return shots_; }
   int64_t VirtualTime() const { return now_ms_; }
   // Failing to open the display, to try the graphics stop.
   void RefuseDisplay(const std::string& reason) { refuse_display_ = reason; }
 
  private:
-  // Applies the commands due at the current virtual time; false when a shot must wait.
+  // Applies the events due at the current virtual time; a shot waits for a later step.
   void ApplyDue();
-  void Apply(const ReplayCommand& command);
+  void Apply(const ReplayEvent& event);
   Replay replay_;
-  bool write_shot_files_ = true;
+  ShotSink shots_;
   size_t next_ = 0;
+  int64_t due_ms_ = 0;  // the sum of the waits passed so far
   int64_t now_ms_ = 0;
   uint64_t step_ = 0;  // query or delay counter
   uint64_t last_applied_step_ = static_cast<uint64_t>(-1);
   std::string refuse_display_;
-  std::vector<Shot> shots_;
 };
 
 // Writes a page as an indexed-colour PNG whose palette holds the 16 colours in force.

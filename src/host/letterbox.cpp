@@ -1,8 +1,9 @@
 // Where the screen lies in the window, and which screen pixel a window pixel shows.
+#include "host/letterbox.h"
+
 #include <algorithm>
 #include <cstdint>
 
-#include "host/window_host.h"
 #include "platform/graph.h"
 
 namespace {
@@ -68,4 +69,21 @@ bool WindowToScreen(const Letterbox& box, int windowX, int windowY, int& screenX
   const bool insideX = MapAxis(windowX, box.x, box.width, ScreenWidth, screenX);
   const bool insideY = MapAxis(windowY, box.y, box.height, ScreenHeight, screenY);
   return insideX && insideY;
+}
+
+ScaleFactors SharpScaleFactors(const Letterbox& box, int maxTextureWidth, int maxTextureHeight) {
+  ScaleFactors factors;
+  factors.x = std::max(1, (box.width + ScreenWidth - 1) / ScreenWidth);
+  factors.y = std::max(1, (box.height + ScreenHeight - 1) / ScreenHeight);
+  if (maxTextureWidth > 0) factors.x = std::clamp(factors.x, 1, std::max(1, maxTextureWidth / ScreenWidth));
+  if (maxTextureHeight > 0)
+    factors.y = std::clamp(factors.y, 1, std::max(1, maxTextureHeight / ScreenHeight));
+  return factors;
+}
+
+OutputPoint WindowToOutput(int windowX, int windowY, int windowWidth, int windowHeight, int outputWidth,
+                           int outputHeight) {
+  if (windowWidth <= 0 || windowHeight <= 0) return {windowX, windowY};
+  return {static_cast<int>(FloorQuotient(static_cast<int64_t>(windowX) * outputWidth, windowWidth)),
+          static_cast<int>(FloorQuotient(static_cast<int64_t>(windowY) * outputHeight, windowHeight))};
 }

@@ -1,25 +1,50 @@
 #include "host/replay.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <sstream>
+#include <cstring>
+
+#include "platform/dos.h"
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  const size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr int64_t MaxWait_ms = 100000000;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < s.size()) {
+    while (at < s.size() && IsBlank(s[at])) ++at;
+    const size_t start = at;
+    while (at < s.size() && !IsBlank(s[at])) ++at;
+    if (at > start) words.push_back(s.substr(start, at - start));
+  }
+  return words;
 }
 
 // A whole decimal number within [lo, hi], nothing else on the token.
-bool ParseNumber(const std::string& token, long lo, long hi, long& value) {
+bool ParseNumber(std::string_view token, long lo, long hi, long& value) {
   if (token.empty() || token.size() > 12) return false;
-  size_t i = token[0] == '-' ? 1 : 0;
-  if (i == token.size()) return false;
-  for (size_t k = i; k < token.size(); ++k)
-    if (token[k] < '0' || token[k] > '9') return false;
-  value = std::stol(token);
+  value = 0;
+  for (const char c : token) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
   return value >= lo && value <= hi;
 }
 
@@ -29,12 +54,45 @@ bool DaysInMonthOk(int y, int m, int d) {
   return d >= 1 && d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
+// Appends a text to the store as a 4-byte length and its bytes; returns its offset.
+uint32_t StoreText(std::string& texts, std::string_view text) {
+  const auto offset = static_cast<uint32_t>(texts.size());
+  const auto length = static_cast<uint32_t>(text.size());
+  char bytes[4];
+  std::memcpy(bytes, &length, sizeof length);
+  texts.append(bytes, sizeof bytes);
+  texts.append(text);
+  return offset;
+}
+
 }  // namespace
 
-bool ParseDateTime(const std::string& text, HostDateTime& when) {
+std::string_view Replay::Text(const ReplayEvent& event) const {
+  uint32_t length = 0;
+  std::memcpy(&length, texts.data() + event.value, sizeof length);
+  return std::string_view(texts).substr(event.value + sizeof length, length);
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string shown;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      shown += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+      shown += escaped;
+    }
+  }
+  return shown;
+}
+
+bool ParseDateTime(std::string_view text, HostDateTime& when) {
+  const std::string copy(Trim(text));
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   char tail = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+  if (std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
     return false;
   if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || !DaysInMonthOk(y, mo, d)) return false;
   if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return false;
@@ -42,37 +100,37 @@ bool ParseDateTime(const std::string& text, HostDateTime& when) {
   return true;
 }
 
-bool ParseReplay(const std::string& text, Replay& replay, std::string& error) {
-  replay = Replay{};
-  std::istringstream in(text);
-  std::string raw;
+bool ParseReplay(std::string_view text, Replay& parsed, std::string& error) {
+  Replay replay;
+  if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark) text.remove_prefix(ByteOrderMark.size());
   int lineNumber = 0;
-  int64_t time_ms = 0;
   bool started = false;
   const auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(lineNumber) + ": " + why;
     return false;
   };
-  while (std::getline(in, raw)) {
+  while (!text.empty()) {
     ++lineNumber;
-    // 'type' keeps the rest of its line as it stands, '#' included.
-    std::string line = raw;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string trimmed = Trim(line);
-    if (trimmed.rfind("type ", 0) != 0 && trimmed != "type") {
-      const size_t hash = line.find('#');
-      if (hash != std::string::npos) line = line.substr(0, hash);
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+
+    // 'type' keeps the rest of its line as it stands: '#', spaces and all.
+    if (line.substr(0, 4) == "type" && (line.size() == 4 || IsBlank(line[4]))) {
+      const std::string_view typed = line.size() > 5 ? line.substr(5) : std::string_view{};
+      if (typed.empty()) return fail("expected type TEXT");
+      started = true;
+      replay.events.push_back({ReplayKind::Type, 0, StoreText(replay.texts, typed)});
+      continue;
     }
-    line = Trim(line);
+    line = Trim(line.substr(0, line.find('#')));
     if (line.empty()) continue;
-    std::istringstream words(line);
-    std::string verb;
-    words >> verb;
-    std::vector<std::string> args;
-    for (std::string w; words >> w;) args.push_back(w);
-    ReplayCommand c;
-    c.line = lineNumber;
-    c.time_ms = time_ms;
+    const std::vector<std::string_view> words = Words(line);
+    const std::string_view verb = words[0];
+    const size_t args = words.size() - 1;
+    const std::string shownVerb = Printable(verb);
     long a = 0, b = 0;
     if (verb == "clock") {
       if (started) return fail("'clock' must come before every other command");
@@ -82,78 +140,155 @@ bool ParseReplay(const std::string& text, Replay& replay, std::string& error) {
     }
     if (verb == "nomouse") {
       if (started) return fail("'nomouse' must come before every other command");
-      if (!args.empty()) return fail("'nomouse' takes nothing");
+      if (args != 0) return fail("'nomouse' takes nothing");
       replay.noMouse = true;
       continue;
     }
     started = true;
     if (verb == "move" || verb == "click") {
-      if (args.size() != 2 || !ParseNumber(args[0], 0, 639, a) || !ParseNumber(args[1], 0, 349, b))
-        return fail("expected " + verb + " X Y with X 0-639 and Y 0-349");
-      c.kind = ReplayKind::Move;
-      c.x = static_cast<int>(a);
-      c.y = static_cast<int>(b);
-      replay.commands.push_back(c);
+      if (args != 2 || !ParseNumber(words[1], 0, 639, a) || !ParseNumber(words[2], 0, 349, b))
+        return fail("expected " + shownVerb + " X Y with X 0-639 and Y 0-349");
+      replay.events.push_back({ReplayKind::Move, static_cast<uint16_t>(a), static_cast<uint32_t>(b)});
       if (verb == "click") {
-        c.kind = ReplayKind::Down;
-        replay.commands.push_back(c);
-        c.kind = ReplayKind::Up;
-        replay.commands.push_back(c);
+        replay.events.push_back({ReplayKind::Down});
+        replay.events.push_back({ReplayKind::Up});
       }
     } else if (verb == "down" || verb == "up" || verb == "rdown" || verb == "rup") {
-      if (!args.empty()) return fail("'" + verb + "' takes nothing");
-      c.kind = verb == "down"    ? ReplayKind::Down
-               : verb == "up"    ? ReplayKind::Up
-               : verb == "rdown" ? ReplayKind::RightDown
-                                 : ReplayKind::RightUp;
-      replay.commands.push_back(c);
+      if (args != 0) return fail("'" + shownVerb + "' takes nothing");
+      replay.events.push_back({verb == "down"    ? ReplayKind::Down
+                               : verb == "up"    ? ReplayKind::Up
+                               : verb == "rdown" ? ReplayKind::RightDown
+                                                 : ReplayKind::RightUp});
     } else if (verb == "key") {
-      if (args.size() != 1 || !ParseNumber(args[0], 0, 255, a)) return fail("expected key N with N 0-255");
-      c.kind = ReplayKind::Key;
-      c.code = static_cast<int>(a);
-      replay.commands.push_back(c);
-    } else if (verb == "type") {
-      const size_t at = line.find("type") + 4;
-      const std::string typed = at < line.size() ? line.substr(at + 1) : "";
-      if (typed.empty()) return fail("expected type TEXT");
-      for (char ch : typed) {
-        c.kind = ReplayKind::Key;
-        c.code = static_cast<uint8_t>(ch);
-        replay.commands.push_back(c);
-      }
+      if (args != 1 || !ParseNumber(words[1], 0, 255, a)) return fail("expected key N with N 0-255");
+      replay.events.push_back({ReplayKind::Key, static_cast<uint16_t>(a)});
     } else if (verb == "wait") {
-      if (args.size() != 1 || !ParseNumber(args[0], 0, 100000000, a)) return fail("expected wait MS");
-      time_ms += a;
+      if (args != 1 || !ParseNumber(words[1], 0, MaxWait_ms, a)) return fail("expected wait MS");
+      replay.events.push_back({ReplayKind::Wait, 0, static_cast<uint32_t>(a)});
     } else if (verb == "shot") {
-      if (args.size() != 1) return fail("expected shot FILE.png");
-      c.kind = ReplayKind::Shot;
-      c.file = args[0];
-      replay.commands.push_back(c);
+      if (args != 1) return fail("expected shot FILE.png");
+      replay.events.push_back({ReplayKind::Shot, 0, StoreText(replay.texts, words[1])});
     } else {
-      return fail("unknown command '" + verb + "'");
+      return fail("unknown command '" + shownVerb + "'");
     }
+  }
+  replay.events.shrink_to_fit();
+  parsed = std::move(replay);
+  return true;
+}
+
+bool ReadReplayFile(const std::string& path, std::string& text, std::string& error) {
+  // Opening never blocks, so that a pipe or a device is refused rather than waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  bool ok = false;
+  if (::fstat(fd, &info) != 0) {
+    error = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = "not a regular file";
+  } else if (static_cast<uint64_t>(info.st_size) > MaxReplayBytes) {
+    error = "larger than 16 MiB";
+  } else {
+    // The file may grow while it is read: never more than the limit and one byte.
+    text.assign(static_cast<size_t>(info.st_size), '\0');
+    size_t got = 0;
+    ok = true;
+    for (;;) {
+      if (got == text.size()) text.resize(std::min(text.size() + 4096, MaxReplayBytes + 1));
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = std::strerror(errno);
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+      if (got > MaxReplayBytes) {
+        error = "larger than 16 MiB";
+        ok = false;
+        break;
+      }
+    }
+    text.resize(got);
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool ReplayRecorder::Open(const std::string& path, const HostDateTime& start, std::string& error) {
+  Close();
+  // Not truncated before the lock is held: a file another game records into stays whole.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK ? "another game is recording into it" : std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  last_ms_ = 0;
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "clock %04d-%02d-%02d %02d:%02d:%02d", start.year, start.month,
+                start.day, start.hour, start.minute, start.second);
+  const std::string header = std::string("# recorded in the window\n") + stamp + "\n";
+  size_t written = 0;
+  while (written < header.size()) {
+    const ssize_t n = ::write(fd_, header.data() + written, header.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? std::strerror(errno) : "nothing could be written";
+      Close();
+      return false;
+    }
+    written += static_cast<size_t>(n);
   }
   return true;
 }
 
-bool ReplayRecorder::Open(const std::string& path, const HostDateTime& start) {
-  out_.open(path, std::ios::out | std::ios::trunc);
-  if (!out_) return false;
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "clock %04d-%02d-%02d %02d:%02d:%02d", start.year, start.month,
-                start.day, start.hour, start.minute, start.second);
-  out_ << "# recorded in the window\n" << stamp << "\n";
-  last_ms_ = 0;
+bool ReplayRecorder::Write(const std::string& lines) {
+  size_t written = 0;
+  while (written < lines.size()) {
+    const ssize_t n = ::write(fd_, lines.data() + written, lines.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      StandardError() << "tesselimbra: writing the recording " << Printable(path_)
+                      << " failed: " << (n < 0 ? std::strerror(errno) : "nothing could be written")
+                      << "; the recording stops here\n"
+                      << std::flush;
+      Close();
+      return false;
+    }
+    written += static_cast<size_t>(n);
+  }
   return true;
 }
 
 void ReplayRecorder::Line(int64_t at_ms, const std::string& text) {
-  if (!out_.is_open()) return;
-  if (at_ms > last_ms_) {
-    out_ << "wait " << (at_ms - last_ms_) << "\n";
-    last_ms_ = at_ms;
-  }
-  out_ << text << "\n";
+  if (fd_ < 0) return;
+  // The wait and its event go out in one write, so a line is never left half written.
+  std::string lines;
+  // A replay's wait is at most 100000000 ms; a longer pause takes several.
+  for (int64_t gap = at_ms - last_ms_; gap > 0; gap -= MaxWait_ms)
+    lines += "wait " + std::to_string(std::min(gap, MaxWait_ms)) + "\n";
+  last_ms_ = std::max(last_ms_, at_ms);
+  lines += text;
+  lines += '\n';
+  Write(lines);
 }
 
 void ReplayRecorder::Move(int64_t at_ms, int x, int y) {
@@ -167,5 +302,6 @@ void ReplayRecorder::Button(int64_t at_ms, bool right, bool down) {
 void ReplayRecorder::Key(int64_t at_ms, uint8_t code) { Line(at_ms, "key " + std::to_string(code)); }
 
 void ReplayRecorder::Close() {
-  if (out_.is_open()) out_.close();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }

@@ -105,7 +105,7 @@ SelectorRun RunSelector(const std::string& mask, const std::string& replay, cons
     ADD_FAILURE() << "replay does not parse: " << error;
     return run;
   }
-  HeadlessHost host(std::move(parsed), false);
+  HeadlessHost host(std::move(parsed), KeepShots(run.shots));
   std::ostringstream out, err;
   SetStandardStreams(&out, &err);
   Mask = mask;
@@ -115,7 +115,6 @@ SelectorRun RunSelector(const std::string& mask, const std::string& replay, cons
   if (!run.returned) run.topIndex = TopIndex;
   Current = nullptr;
   SetStandardStreams(nullptr, nullptr);
-  run.shots = host.Shots();
   return run;
 }
 

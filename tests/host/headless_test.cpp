@@ -1,8 +1,10 @@
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,14 +45,114 @@ class ProgramTest : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(ProgramTest, CommandLineMistakesPrintTheUsageWithCodeTwo) {
-  for (const char* args : {"--bogus", "--scale 0", "--scale x", "--aspect 16:9", "--replay run.rep"}) {
-    const Process p = Run(args);
-    EXPECT_EQ(p.exitCode, 2) << args;
-    EXPECT_NE(p.output.find("usage:"), std::string::npos) << args;
+// Each case: the arguments (as the shell reads them), the exit code, and a text the output holds.
+struct CommandCase {
+  const char* name;
+  std::string args;
+  int exitCode;
+  std::string says;
+};
+
+TEST_F(ProgramTest, StrictCommandLine) {
+  std::ofstream(dir / "run.rep") << "wait 10\n";
+  std::ofstream(dir / "old.rep") << "# kept\n";
+  const CommandCase cases[] = {
+      {"unknown option", "--bogus", 2, "unknown option --bogus\nusage:"},
+      {"unknown option shown escaped", "\"$(printf -- '--\\033[2J')\"", 2, "unknown option --\\x1B[2J\n"},
+      {"an option missing its value is named", "--scale", 2, "--scale needs a value\nusage:"},
+      {"--replay missing its value", "--headless --replay", 2, "--replay needs a value\n"},
+      {"--record missing its value", "--record", 2, "--record needs a value\n"},
+      {"--aspect missing its value", "--aspect", 2, "--aspect needs a value\n"},
+      {"--headless needs --replay", "--headless", 2, "--headless needs --replay FILE\n"},
+      {"an empty replay name", "--headless --replay ''", 2, "--replay needs a file name, not an empty one\n"},
+      {"an empty record name", "--record ''", 2, "--record needs a file name, not an empty one\n"},
+      {"--replay needs --headless", "--replay run.rep", 2, "--replay needs --headless\n"},
+      {"no recording of a headless run", "--headless --replay run.rep --record x.rep", 2,
+       "--record records the window"},
+      {"no window options headless", "--headless --replay run.rep --scale 2", 2, "are for the window\n"},
+      {"bad scale", "--scale 0", 2, "--scale takes a whole number from 1 to 16\n"},
+      {"bad aspect", "--aspect 16:9", 2, "--aspect takes 4:3 or 1:1\n"},
+      // The recording is opened before any window, so these need no display.
+      {"a recording that cannot be created", "--record no/such/folder.rep", 2,
+       "cannot record into no/such/folder.rep: No such file or directory\n"},
+      {"a recording whose first write fails", "--record /dev/full", 2,
+       "cannot record into /dev/full: No space left on device\n"},
+      {"help", "--help", 0, "usage:"},
+      {"version", "--version", 0, "tesselimbra "},
+      {"a good headless run", "--headless --replay run.rep", 0, ""},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Process p = Run(c.args);
+    EXPECT_EQ(p.exitCode, c.exitCode);
+    EXPECT_NE(p.output.find(c.says), std::string::npos) << p.output;
+    EXPECT_EQ(p.output.find('\033'), std::string::npos) << "no raw escape reaches the terminal";
+    if (c.says.empty()) {
+      EXPECT_EQ(p.output, "");
+    }
   }
-  EXPECT_EQ(Run("--help").exitCode, 0);
-  EXPECT_NE(Run("--version").output.find("tesselimbra "), std::string::npos);
+}
+
+TEST_F(ProgramTest, StrictReplayReader) {
+  fs::create_directory(dir / "folder");
+  // One byte over the limit, as a sparse file.
+  std::ofstream(dir / "big.rep").close();
+  fs::resize_file(dir / "big.rep", (16u << 20) + 1);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string text;  // written to the file first, unless empty
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a device that never ends", "/dev/zero", "", 2,
+       "cannot read the replay /dev/zero: not a regular file\n"},
+      {"a directory", "folder", "", 2, "cannot read the replay folder: not a regular file\n"},
+      {"a missing file", "missing.rep", "", 2,
+       "cannot read the replay missing.rep: No such file or directory\n"},
+      {"over 16 MiB", "big.rep", "", 2, "cannot read the replay big.rep: larger than 16 MiB\n"},
+      {"a byte-order mark", "bom.rep", "\xEF\xBB\xBFwait 10\n", 0, ""},
+      {"a bad line, its number and bytes escaped", "bad.rep", "wait 1\n\033[31mjump\n", 2,
+       "bad.rep: line 2: unknown command '\\x1B[31mjump'\n"},
+      {"type followed by spaces", "type.rep", "wait 200\ntype   \n", 0, ""},
+      {"a shot that cannot be written ends the run", "shot.rep",
+       "wait 200\nshot no/such/folder/a.png\nwait 5000\n", 2,
+       "shot no/such/folder/a.png: cannot create the file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.text.empty()) std::ofstream(dir / c.file, std::ios::binary) << c.text;
+    const Process p = Run("--headless --replay '" + c.file + "'");
+    EXPECT_EQ(p.exitCode, c.exitCode);
+    EXPECT_NE(p.output.find(c.says), std::string::npos) << p.output;
+    EXPECT_EQ(p.output.find('\033'), std::string::npos) << "no raw escape reaches the terminal";
+    if (c.says.empty()) {
+      EXPECT_EQ(p.output, "");
+    }
+  }
+}
+
+// A stop signal ends a headless run as the end of its replay does: exit code 0, nothing said.
+TEST_F(ProgramTest, StopSignalsEndAHeadlessRunWithCodeZero) {
+  // A day of virtual time at one query a millisecond: far longer than the test waits.
+  std::ofstream(dir / "long.rep") << "wait 100000000\nmove 1 1\n";
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) _exit(127);
+      execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--headless", "--replay", "long.rep", nullptr);
+      _exit(127);
+    }
+    ::usleep(300'000);
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 TEST_F(ProgramTest, ABadReplayLineStopsBeforeTheRun) {
@@ -121,11 +223,12 @@ Replay Parsed(const std::string& text) {
 
 TEST(HeadlessTiming, AShotRightAfterACommandShowsWhatTheProgramDidWithIt) {
   // The press and the shot fall due at the same query: the shot must wait for the next one.
-  HeadlessHost host(Parsed("down\nshot s.png\n"), false);
+  std::vector<Shot> shots;
+  HeadlessHost host(Parsed("down\nshot s.png\n"), KeepShots(shots));
   EXPECT_EQ(RunDosProgram(host, LightOnPress), 0);
-  ASSERT_EQ(host.Shots().size(), 1u);
-  EXPECT_EQ(host.Shots()[0].pixels[0], 15) << "the program saw the press before the shot";
-  EXPECT_EQ(host.Shots()[0].time_ms, 2) << "taken at the second query, 1 ms each";
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].pixels[0], 15) << "the program saw the press before the shot";
+  EXPECT_EQ(shots[0].time_ms, 2) << "taken at the second query, 1 ms each";
 }
 
 // Counts the position reads until the pointer arrives at (7,7), then stops.
@@ -140,12 +243,12 @@ void ReadUntilMoved() {
 }
 
 TEST(HeadlessTiming, EachQueryCostsOneMillisecondAndADelayItsLength) {
-  HeadlessHost host(Parsed("wait 100\nmove 7 7\n"), false);
+  HeadlessHost host(Parsed("wait 100\nmove 7 7\n"));
   EXPECT_EQ(RunDosProgram(host, ReadUntilMoved), 0);
   EXPECT_EQ(QueriesUntilMoved, 100) << "the move at 100 ms is seen by the hundredth query";
   EXPECT_EQ(host.VirtualTime(), 100);
 
-  HeadlessHost delays(Parsed("wait 1000\nmove 7 7\n"), false);
+  HeadlessHost delays(Parsed("wait 1000\nmove 7 7\n"));
   EXPECT_EQ(RunDosProgram(delays,
                           [] {
                             Delay(250);
@@ -183,7 +286,7 @@ TEST(HeadlessClock, TheDateRollsOverAtMidnightMonthEndsAndLeapDays) {
   for (const Case& c : cases) {
     Replay replay;
     replay.clockStart = c.start;
-    HeadlessHost host(std::move(replay), false);
+    HeadlessHost host(std::move(replay));
     for (int64_t left = c.after_ms; left > 0;) {
       const int step = static_cast<int>(std::min<int64_t>(left, 1 << 30));
       host.Delay(step);

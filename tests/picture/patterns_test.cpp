@@ -136,7 +136,8 @@ std::vector<Shot> RunScenario(const std::string& replayText, std::function<void(
   Replay replay;
   std::string error;
   EXPECT_TRUE(ParseReplay(replayText, replay, error)) << error;
-  HeadlessHost host(std::move(replay), false);
+  std::vector<Shot> shots;
+  HeadlessHost host(std::move(replay), KeepShots(shots));
   std::ostringstream out, err;
   SetStandardStreams(&out, &err);
   Scenario = std::move(scenario);
@@ -144,7 +145,7 @@ std::vector<Shot> RunScenario(const std::string& replayText, std::function<void(
   EXPECT_EQ(RunDosProgram(host, ScenarioProgram), 0) << err.str();
   SetStandardStreams(nullptr, nullptr);
   Scenario = nullptr;
-  return host.Shots();
+  return shots;
 }
 
 // ---- Tests -----------------------------------------------------------------------------

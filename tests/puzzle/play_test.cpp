@@ -74,7 +74,8 @@ class PlayTest : public PlatformTest {
     Replay replay;
     std::string error;
     EXPECT_TRUE(ParseReplay(text + "wait 5000\nmove 5 5\n", replay, error)) << error;
-    HeadlessHost headless(std::move(replay), false);
+    shots.clear();
+    HeadlessHost headless(std::move(replay), KeepShots(shots));
     InstallHost(&headless);
     bool ended = true;
     try {
@@ -83,7 +84,6 @@ class PlayTest : public PlatformTest {
       ended = false;
     }
     InstallHost(&host);
-    shots = headless.Shots();
     return ended;
   }
 

@@ -185,10 +185,9 @@ TEST(Replay, BadLinesAreRefusedWithTheirNumber) {
       ParseReplay("# comment\nclock 2026-12-22 13:05:09\nwait 5\ntype a #b\nclick 3 4 # x\n", replay, error))
       << error;
   EXPECT_EQ(replay.clockStart.hour, 13);
-  ASSERT_EQ(replay.commands.size(), 7u);
-  EXPECT_EQ(replay.commands[2].code, '#') << "type keeps the rest of its line";
-  EXPECT_EQ(replay.commands[6].kind, ReplayKind::Up);
-  EXPECT_EQ(replay.commands[6].time_ms, 5);
+  ASSERT_EQ(replay.events.size(), 5u);
+  EXPECT_EQ(replay.Text(replay.events[1]), "a #b") << "type keeps the rest of its line";
+  EXPECT_EQ(replay.events[4].kind, ReplayKind::Up);
 }
 
 // What one scenario leaves behind must not reach the next: the fixture puts every game global back.

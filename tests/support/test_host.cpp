@@ -8,6 +8,13 @@ const Shot& GameRun::ShotNamed(const std::string& file) const {
   return none;
 }
 
+ShotSink KeepShots(std::vector<Shot>& shots) {
+  return [&shots](const ShotPicture& shot, std::string&) {
+    shots.push_back({std::string(shot.file), shot.time_ms, shot.pixels, shot.palette});
+    return true;
+  };
+}
+
 GameRun RunReplay(const std::string& replayText, const std::string& refuseDisplay) {
   GameRun run;
   Replay replay;
@@ -16,13 +23,12 @@ GameRun RunReplay(const std::string& replayText, const std::string& refuseDispla
     ADD_FAILURE() << "replay does not parse: " << error;
     return run;
   }
-  HeadlessHost host(std::move(replay), false);
+  HeadlessHost host(std::move(replay), KeepShots(run.shots));
   if (!refuseDisplay.empty()) host.RefuseDisplay(refuseDisplay);
   std::ostringstream out, err;
   SetStandardStreams(&out, &err);
   run.exitCode = RunGame(host);
   SetStandardStreams(nullptr, nullptr);
-  run.shots = host.Shots();
   run.out = out.str();
   run.err = err.str();
   run.closeGraphCalls = CloseGraphCalls();

@@ -87,6 +87,16 @@ class GameTest : public PlatformTest {
   }
 };
 
+// A shot kept in memory.
+struct Shot {
+  std::string file;
+  int64_t time_ms = 0;
+  Page pixels{};
+  std::array<uint8_t, 16> palette{};
+};
+// A shot sink for the headless host that keeps each shot in memory.
+ShotSink KeepShots(std::vector<Shot>& shots);
+
 struct GameRun {
   int exitCode = -1;
   std::vector<Shot> shots;

@@ -1,0 +1,112 @@
+#include "host/pacing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using pacing::Clock;
+
+TEST(Pacing, WaitMillisecondsRoundUp) {
+  struct Case {
+    const char* name;
+    Clock::duration wait;
+    int expected_ms;
+  };
+  const Case cases[] = {
+      {"past due", -5ms, 0},
+      {"due now", 0ms, 0},
+      {"a microsecond is a whole millisecond", 1us, 1},
+      {"exact milliseconds", 16ms, 16},
+      {"a fraction over rounds up", 16ms + 1us, 17},
+      {"very long waits are capped", 5000s, 1'000'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pacing::WaitMilliseconds(c.wait), c.expected_ms);
+  }
+}
+
+TEST(Pacing, RefreshInterval) {
+  EXPECT_EQ(pacing::RefreshInterval(60), 16666us);
+  EXPECT_EQ(pacing::RefreshInterval(144), 6944us);
+  EXPECT_EQ(pacing::RefreshInterval(0), 16666us) << "an unknown rate counts as 60 Hz";
+  EXPECT_EQ(pacing::RefreshInterval(-1), 16666us);
+}
+
+TEST(Pacing, IdleWaitEndsJustPastTheNextSecond) {
+  struct Case {
+    const char* name;
+    std::chrono::system_clock::duration sinceEpoch;
+    std::chrono::microseconds wait;
+  };
+  constexpr auto second = std::chrono::seconds(1'700'000'000);
+  const Case cases[] = {
+      {"start of a second: the whole second and 1 ms", second, 1001ms},
+      {"late in a second: until 1 ms past the next", second + 990ms, 11ms},
+      {"a fraction of a millisecond before the next", second + 999'500us, 1500us},
+      {"a part of a microsecond is a whole one", second + std::chrono::nanoseconds(999'999'500), 1001us},
+      {"before the epoch's seconds start", std::chrono::seconds(-5) + 250ms, 751ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pacing::IdleWaitLength(c.sinceEpoch), c.wait);
+  }
+}
+
+TEST(Pacing, OnlyAnIdleReadWaits) {
+  struct Case {
+    const char* name;
+    bool reads;
+    bool delivered;
+    bool screenChanged;
+    Clock::duration sinceActivity;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"a read polling for long enough waits", true, false, false, 1001us, true},
+      {"a read right after activity does not", true, false, false, 1ms, false},
+      {"a control call never waits", false, false, false, 1s, false},
+      {"input just came", true, true, false, 1s, false},
+      {"a changed screen is shown first", true, false, true, 1s, false},
+  };
+  const Clock::time_point start{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(
+        pacing::ShouldWaitForInput(c.reads, c.delivered, c.screenChanged, start + c.sinceActivity, start),
+        c.waits);
+  }
+}
+
+TEST(Pacing, ChoosePresent) {
+  struct Case {
+    const char* name;
+    bool reads;
+    bool screenChanged;
+    Clock::duration untilDue;  // negative: the present is overdue
+    pacing::PresentStep step;
+  };
+  using pacing::PresentStep;
+  const Case cases[] = {
+      {"nothing changed", true, false, -1s, PresentStep::None},
+      {"a read waits for its frame", true, true, 5ms, PresentStep::WhenDue},
+      {"a read with the frame due", true, true, -1ms, PresentStep::WhenDue},
+      {"a control call presents a due frame", false, true, 0ms, PresentStep::Now},
+      {"a control call never waits for a frame", false, true, 5ms, PresentStep::None},
+  };
+  const Clock::time_point now = Clock::time_point{} + 1h;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pacing::ChoosePresent(c.reads, c.screenChanged, now, now + c.untilDue), c.step);
+  }
+}
+
+TEST(Pacing, DelayWakesForADueFrame) {
+  const Clock::time_point end = Clock::time_point{} + 100ms;
+  EXPECT_EQ(pacing::DelayWake(end, false, end - 90ms), end) << "nothing to show: sleep to the end";
+  EXPECT_EQ(pacing::DelayWake(end, true, end - 90ms), end - 90ms) << "a changed screen falls due first";
+  EXPECT_EQ(pacing::DelayWake(end, true, end + 5ms), end) << "the frame falls due after the end";
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "host/replay.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One event as the headless host applies it: what, when, and its numbers.
+struct Event {
+  ReplayKind kind;
+  int64_t time_ms;
+  int x = 0;
+  int y = 0;
+  int code = 0;
+  bool operator==(const Event&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Event& e) {
+  return out << "{kind " << static_cast<int>(e.kind) << " at " << e.time_ms << " ms, " << e.x << "," << e.y
+             << " code " << e.code << "}";
+}
+
+TEST(ReplayRecorder, WhatIsRecordedReplaysAsTheSameEvents) {
+  const std::vector<Event> played = {
+      {ReplayKind::Move, 0, 105, 85},
+      {ReplayKind::Move, 40, 50, 100},
+      {ReplayKind::Down, 40},
+      {ReplayKind::Up, 95},
+      {ReplayKind::RightDown, 1200},
+      {ReplayKind::RightUp, 1201},
+      {ReplayKind::Key, 1500, 0, 0, 0},
+      {ReplayKind::Key, 1500, 0, 0, 75},
+      {ReplayKind::Key, 2750, 0, 0, 255},
+      {ReplayKind::Move, 2750, 639, 349},
+      // More than a replay's longest wait later.
+      {ReplayKind::Key, 2750 + 250'000'000, 0, 0, 13},
+  };
+  const fs::path file =
+      fs::temp_directory_path() / ("tesselimbra-record-" + std::to_string(::getpid()) + ".rep");
+  ReplayRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open(file.string(), HostDateTime{2027, 2, 28, 23, 59, 58, 0}, error)) << error;
+  for (const Event& e : played) {
+    switch (e.kind) {
+      case ReplayKind::Move: recorder.Move(e.time_ms, e.x, e.y); break;
+      case ReplayKind::Down: recorder.Button(e.time_ms, false, true); break;
+      case ReplayKind::Up: recorder.Button(e.time_ms, false, false); break;
+      case ReplayKind::RightDown: recorder.Button(e.time_ms, true, true); break;
+      case ReplayKind::RightUp: recorder.Button(e.time_ms, true, false); break;
+      case ReplayKind::Key: recorder.Key(e.time_ms, static_cast<uint8_t>(e.code)); break;
+      default: FAIL() << "the window records no such event";
+    }
+  }
+  recorder.Close();
+
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  fs::remove(file);
+  Replay replay;
+  ASSERT_TRUE(ParseReplay(text.str(), replay, error)) << error << "\n" << text.str();
+  EXPECT_EQ(replay.clockStart.year, 2027);
+  EXPECT_EQ(replay.clockStart.month, 2);
+  EXPECT_EQ(replay.clockStart.day, 28);
+  EXPECT_EQ(replay.clockStart.hour, 23);
+  EXPECT_EQ(replay.clockStart.minute, 59);
+  EXPECT_EQ(replay.clockStart.second, 58);
+  std::vector<Event> replayed;
+  int64_t time_ms = 0;
+  for (const ReplayEvent& e : replay.events) {
+    switch (e.kind) {
+      case ReplayKind::Wait: time_ms += e.value; break;
+      case ReplayKind::Move: replayed.push_back({e.kind, time_ms, e.x, static_cast<int>(e.value)}); break;
+      case ReplayKind::Key: replayed.push_back({e.kind, time_ms, 0, 0, e.x}); break;
+      default: replayed.push_back({e.kind, time_ms}); break;
+    }
+  }
+  EXPECT_EQ(replayed, played) << text.str();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplayReader, Table) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;               // empty when the replay parses
+    std::vector<std::string> texts;  // the typed texts and shot names, in order
+    size_t events = 0;
+  };
+  const Case cases[] = {
+      {"a byte-order mark is skipped", "\xEF\xBB\xBFmove 1 2\n", "", {}, 1},
+      {"only at the start",
+       "move 1 2\n\xEF\xBB\xBFmove 1 2\n",
+       "line 2: unknown command '\\xEF\\xBB\\xBFmove'",
+       {},
+       0},
+      {"type keeps spaces after it", "type   \n", "", {"  "}, 1},
+      {"type keeps trailing spaces and '#'", "type a b  # c  \r\n", "", {"a b  # c  "}, 1},
+      {"type keeps leading spaces of its text", "  type  x\n", "", {" x"}, 1},
+      {"type with nothing", "type\n", "line 1: expected type TEXT", {}, 0},
+      {"type with only its space", "wait 1\ntype \n", "line 2: expected type TEXT", {}, 0},
+      {"a verb that starts with type", "typed x\n", "line 1: unknown command 'typed'", {}, 0},
+      {"shot names are kept", "shot a.png\nshot b.png\n", "", {"a.png", "b.png"}, 2},
+      {"control bytes are shown escaped", "\x1B[2Jmove\n", "line 1: unknown command '\\x1B[2Jmove'", {}, 0},
+      {"escaped in arguments too", "rdown \x07\n", "line 1: 'rdown' takes nothing", {}, 0},
+      {"a wait too long", "wait 100000001\n", "line 1: expected wait MS", {}, 0},
+      {"a negative key", "key -1\n", "line 1: expected key N with N 0-255", {}, 0},
+      {"click is three events", "click 639 349\n", "", {}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replay replay;
+    std::string error;
+    EXPECT_EQ(ParseReplay(c.text, replay, error), c.error.empty());
+    EXPECT_EQ(error, c.error);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(replay.events.size(), c.events);
+    std::vector<std::string> texts;
+    for (const ReplayEvent& e : replay.events)
+      if (e.kind == ReplayKind::Type || e.kind == ReplayKind::Shot) texts.emplace_back(replay.Text(e));
+    EXPECT_EQ(texts, c.texts);
+  }
+}
+
+TEST(ReplayReader, AnEventIsAFewBytes) { EXPECT_LE(sizeof(ReplayEvent), 8u); }
+
+}  // namespace
+
+namespace {
+
+// A write that fails mid-recording is reported when it happens, and the recording stops.
+TEST(ReplayRecorder, AFailedWriteIsReportedAtOnce) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string path = "/proc/self/fd/" + std::to_string(ends[1]);
+  ReplayRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open(path, HostDateTime{}, error)) << error;
+  ::close(ends[1]);
+  std::ostringstream out, err;
+  SetStandardStreams(&out, &err);
+  recorder.Move(10, 1, 2);
+  EXPECT_EQ(err.str(), "");
+  // With nobody left to read, the next line cannot be written.
+  ::close(ends[0]);
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  recorder.Key(20, 13);
+  std::signal(SIGPIPE, previous);
+  SetStandardStreams(nullptr, nullptr);
+  EXPECT_EQ(err.str(), "tesselimbra: writing the recording " + path +
+                           " failed: Broken pipe; the recording stops here\n");
+  EXPECT_FALSE(recorder.IsOpen());
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The program in a real window on a virtual X server, when one can be started here.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool OnPath(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class WindowProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xwininfo")) GTEST_SKIP() << "needs Xvfb and xwininfo";
+    dir = fs::temp_directory_path() / ("tesselimbra-window-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    display = 120;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+           fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+      ++display;
+    const std::string name = ":" + std::to_string(display);
+    xvfb = fork();
+    ASSERT_GE(xvfb, 0);
+    if (xvfb == 0) {
+      std::freopen("/dev/null", "w", stderr);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) << "Xvfb did not come up";
+  }
+  void TearDown() override {
+    if (xvfb > 0) {
+      ::kill(xvfb, SIGTERM);
+      ::waitpid(xvfb, nullptr, 0);
+    }
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+  // Starts the game in the test's folder with its error output in err.txt.
+  pid_t StartGame(const std::string& record) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) _exit(127);
+      std::freopen("err.txt", "w", stderr);
+      std::freopen("/dev/null", "w", stdout);
+      ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+      execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--record", record.c_str(), nullptr);
+      _exit(127);
+    }
+    return pid;
+  }
+  // Whether the game's window is on the screen within 20 s.
+  bool WindowShown() {
+    const std::string command = "xwininfo -root -children -display :" + std::to_string(display) +
+                                " 2>/dev/null | grep -q TESSELIMBRA";
+    for (int i = 0; i < 400; ++i) {
+      if (std::system(command.c_str()) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Exit code of a process that should end within 20 s; -1 when it was killed or hung.
+  static int WaitForExit(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 400; ++i) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+  }
+
+  fs::path dir;
+  int display = 0;
+  pid_t xvfb = -1;
+};
+
+// SIGHUP and SIGQUIT end the game as SIGTERM and a closed window do: exit code 0, nothing on
+// standard error (a sanitizer build would print its leak report there), the recording whole.
+TEST_F(WindowProgramTest, StopSignalsEndTheGameAsClosingTheWindowDoes) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    const pid_t game = StartGame("rec.rep");
+    ASSERT_TRUE(WindowShown());
+    ::kill(game, signal);
+    EXPECT_EQ(WaitForExit(game), 0);
+    EXPECT_EQ(ReadAll(dir / "err.txt"), "");
+    EXPECT_EQ(ReadAll(dir / "rec.rep").rfind("# recorded in the window\nclock ", 0), 0u);
+  }
+}
+
+TEST_F(WindowProgramTest, ASecondGameCannotRecordIntoTheSameFile) {
+  const pid_t first = StartGame("rec.rep");
+  ASSERT_TRUE(WindowShown());
+  const std::string recorded = ReadAll(dir / "rec.rep");
+  const pid_t second = StartGame("rec.rep");
+  EXPECT_EQ(WaitForExit(second), 2);
+  EXPECT_NE(ReadAll(dir / "err.txt").find("cannot record into rec.rep: another game is recording into it"),
+            std::string::npos);
+  // The first game's recording stays whole, though it may have grown since.
+  EXPECT_EQ(ReadAll(dir / "rec.rep").rfind(recorded, 0), 0u);
+  ::kill(first, SIGTERM);
+  EXPECT_EQ(WaitForExit(first), 0);
+}
+
+}  // namespace
