@@ -6,6 +6,7 @@
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "picture/pcx_reader.h"
+#include "puzzle/numbers.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
@@ -17,6 +18,8 @@ void LoadPattern() {
   if (name == "CANCEL") return;
   Built25 = false;
   Built100 = false;
+  // The labels go with the picture under them; patches kept for them would land on the next board.
+  ReleaseNumberPatches();
   ClearWorkAreas();
   HideMouse();
   std::string status;

@@ -203,7 +203,7 @@ TEST(Patterns, APictureOverABuiltPuzzleDiscardsThePuzzle) {
                                                   MenuCommand(6);
                                                 });
     EXPECT_FALSE(builtAfter);
-    EXPECT_TRUE(numbersShownAfter) << "the numbers flag is left as it was";
+    EXPECT_FALSE(numbersShownAfter) << "the labels went with the old picture";
     ExpectPictureShown(loaded, picture);
     // Colours 1-11 from the picture's map; 0 and 12-15 keep their start-up codes.
     EXPECT_EQ(GamePalette.colors[0], 0);
@@ -216,6 +216,27 @@ TEST(Patterns, APictureOverABuiltPuzzleDiscardsThePuzzle) {
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_TRUE(ShowsText(shots[0].pixels, 30, 13, "Must first build game.")) << "VIEW refuses";
   }
+}
+
+// Labels shown on one board and a new picture loaded: NUMBER on the next board of the same kind
+// shows and hides that board's own labels, and no patch of the old picture is held or put back.
+TEST(Patterns, LabelsOfTheOldBoardNeverComeBackOnTheNext) {
+  ScratchDirectory dir;
+  WriteHostFile("COFFEE.PCX", ReadHostFile(Pictures / "COFFEE.PCX"));
+  const std::string loadPicture = ClickPatterns + ListRow(0) + Enter + "wait 300\n";
+  const std::string build25 = "click 50 60\nwait 100\n" + ListRow(1) + Enter + "wait 300\n";
+  const std::string number = "click 50 160\nwait 300\n";
+  const GameRun run =
+      RunReplay(AfterStartUp + loadPicture + build25 + number + loadPicture + "shot reloaded.png\n" +
+                build25 + "shot built.png\n" + number + number + "shot toggled.png\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Page& built = run.ShotNamed("built.png").pixels;
+  const Page& toggled = run.ShotNamed("toggled.png").pixels;
+  int changed = 0;
+  for (int y = 35; y <= 335; ++y)
+    for (int x = 125; x <= 625; ++x) changed += Pixel(built, x, y) != Pixel(toggled, x, y);
+  EXPECT_EQ(changed, 0) << "NUMBER twice must give back the board as built";
+  EXPECT_FALSE(Numbers25Shown);
 }
 
 TEST(Patterns, AFailedLoadAfterASuccessKeepsTheColoursOnABlackArea) {
