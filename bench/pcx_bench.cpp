@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/host.h"
+#include "platform/program.h"
 
 namespace {
 

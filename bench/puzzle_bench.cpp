@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
+#include "platform/program.h"
 #include "puzzle/build.h"
 #include "puzzle/play.h"
 #include "shell/main_program.h"

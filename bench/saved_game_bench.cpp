@@ -10,6 +10,7 @@
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/program.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
 #include "shell/main_program.h"

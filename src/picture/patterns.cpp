@@ -18,7 +18,7 @@ void LoadPattern() {
   if (name == "CANCEL") return;
   Built25 = false;
   Built100 = false;
-  // The labels go with the picture under them; patches kept for them would land on the next board.
+  // The picture area is replaced, so no patch of the old labels may go back onto it.
   ReleaseNumberPatches();
   ClearWorkAreas();
   HideMouse();

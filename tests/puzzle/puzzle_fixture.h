@@ -95,6 +95,19 @@ inline int BoardLabelMismatches(const Page& page, const BoardKind& kind) {
   return mismatches;
 }
 
+// The file as the layout gives it for the built board, the picture on the page and the thumbnail.
+inline std::string LaidOut(const BoardKind& kind, const Page& page) {
+  std::string bytes = kind.N == 5 ? "Puzzle25\r\n" : "Puzzle100\r\n";
+  for (int r = 0; r < kind.N; ++r)
+    for (int c = 0; c < kind.N; ++c) bytes += std::to_string(kind.Board(c, r)) + " ";
+  for (int y = 35; y <= 335; ++y)
+    for (int x = 125; x <= 625; ++x) bytes += static_cast<char>(PageAt(page, x, y));
+  bytes += "\r\n";
+  for (int y = 236; y <= 294; ++y)
+    for (int x = 14; x <= 96; ++x) bytes += static_cast<char>(Thumbnail.At(x, y));
+  return bytes;
+}
+
 inline std::string HostContents(const std::string& hostName) {
   std::ifstream in(hostName, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -13,19 +13,6 @@ namespace {
 
 using namespace puzzle_test;
 
-// The file as the layout gives it for the built board, the picture on the page and the thumbnail.
-std::string LaidOut(const BoardKind& kind, const Page& page) {
-  std::string bytes = kind.N == 5 ? "Puzzle25\r\n" : "Puzzle100\r\n";
-  for (int r = 0; r < kind.N; ++r)
-    for (int c = 0; c < kind.N; ++c) bytes += std::to_string(kind.Board(c, r)) + " ";
-  for (int y = 35; y <= 335; ++y)
-    for (int x = 125; x <= 625; ++x) bytes += static_cast<char>(PageAt(page, x, y));
-  bytes += "\r\n";
-  for (int y = 236; y <= 294; ++y)
-    for (int x = 14; x <= 96; ++x) bytes += static_cast<char>(Thumbnail.At(x, y));
-  return bytes;
-}
-
 // Everything LOAD may change, and the label patches it may give back.
 struct GameSnapshot {
   BoardArray<5> board25{};

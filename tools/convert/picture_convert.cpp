@@ -1,0 +1,487 @@
+#include "picture_convert.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+
+namespace convert {
+
+namespace {
+
+// Pictures larger than this many pixels are refused rather than filling the memory.
+constexpr int64_t MaxSourcePixels = int64_t{1} << 28;
+
+std::string SystemReason() { return std::strerror(errno); }
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+float LabCurve(float t) {
+  constexpr float Epsilon = 216.0f / 24389.0f;
+  constexpr float Kappa = 24389.0f / 27.0f;
+  return t > Epsilon ? std::cbrt(t) : (Kappa * t + 16.0f) / 116.0f;
+}
+
+LinearRgb CodeColour(uint8_t code) {
+  const auto rgb = EgaCodeRgb(code);
+  return {SrgbToLinear(rgb[0]), SrgbToLinear(rgb[1]), SrgbToLinear(rgb[2])};
+}
+
+// One axis of a resampling: destination pixel i takes its centre at source coordinate
+// scale * (i + 0.5) + offset; a tent filter as wide as the footprint (at least one pixel).
+struct AxisTaps {
+  std::vector<int> first;
+  std::vector<std::vector<float>> weights;
+};
+
+AxisTaps MakeTaps(int sourceLength, int destinationLength, double scale, double offset) {
+  AxisTaps taps;
+  const double radius = std::max(1.0, scale);
+  for (int i = 0; i < destinationLength; ++i) {
+    const double centre = scale * (i + 0.5) + offset;
+    const int lo = static_cast<int>(std::floor(centre - radius - 0.5));
+    const int hi = static_cast<int>(std::ceil(centre + radius - 0.5));
+    std::vector<float> weights(static_cast<size_t>(sourceLength), 0.0f);
+    int firstUsed = sourceLength, lastUsed = -1;
+    double total = 0;
+    for (int j = lo; j <= hi; ++j) {
+      const double w = std::max(0.0, 1.0 - std::abs(j + 0.5 - centre) / radius);
+      if (w <= 0) continue;
+      const int k = std::clamp(j, 0, sourceLength - 1);
+      weights[static_cast<size_t>(k)] += static_cast<float>(w);
+      firstUsed = std::min(firstUsed, k);
+      lastUsed = std::max(lastUsed, k);
+      total += w;
+    }
+    if (lastUsed < 0) {  // a point exactly between taps: take the nearest pixel
+      firstUsed = lastUsed = std::clamp(static_cast<int>(centre), 0, sourceLength - 1);
+      weights[static_cast<size_t>(firstUsed)] = 1.0f;
+      total = 1.0;
+    }
+    std::vector<float> used(weights.begin() + firstUsed, weights.begin() + lastUsed + 1);
+    for (float& w : used) w = static_cast<float>(w / total);
+    taps.first.push_back(firstUsed);
+    taps.weights.push_back(std::move(used));
+  }
+  return taps;
+}
+
+Image ResampleWith(const Image& source, int width, int height, const AxisTaps& across, const AxisTaps& down) {
+  Image wide{width, source.height, std::vector<LinearRgb>(static_cast<size_t>(width) * source.height)};
+  for (int y = 0; y < source.height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      LinearRgb sum;
+      const auto& w = across.weights[static_cast<size_t>(x)];
+      for (size_t k = 0; k < w.size(); ++k) {
+        const LinearRgb& p = source.At(across.first[static_cast<size_t>(x)] + static_cast<int>(k), y);
+        sum.r += w[k] * p.r;
+        sum.g += w[k] * p.g;
+        sum.b += w[k] * p.b;
+      }
+      wide.At(x, y) = sum;
+    }
+  }
+  Image result{width, height, std::vector<LinearRgb>(static_cast<size_t>(width) * height)};
+  for (int y = 0; y < height; ++y) {
+    const auto& w = down.weights[static_cast<size_t>(y)];
+    for (int x = 0; x < width; ++x) {
+      LinearRgb sum;
+      for (size_t k = 0; k < w.size(); ++k) {
+        const LinearRgb& p = wide.At(x, down.first[static_cast<size_t>(y)] + static_cast<int>(k));
+        sum.r += w[k] * p.r;
+        sum.g += w[k] * p.g;
+        sum.b += w[k] * p.b;
+      }
+      result.At(x, y) = sum;
+    }
+  }
+  return result;
+}
+
+LinearRgb Clamp01(LinearRgb c) {
+  return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+}
+
+float SquaredDistance(const std::array<float, 3>& a, const std::array<float, 3>& b) {
+  const float dl = a[0] - b[0], da = a[1] - b[1], db = a[2] - b[2];
+  return dl * dl + da * da + db * db;
+}
+
+int Nearest(const std::array<float, 3>& lab, const std::array<std::array<float, 3>, 16>& palette) {
+  int best = 0;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (int i = 0; i < 16; ++i) {
+    const float d = SquaredDistance(lab, palette[static_cast<size_t>(i)]);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void PutWord(std::vector<uint8_t>& bytes, size_t offset, int value) {
+  bytes[offset] = static_cast<uint8_t>(value & 0xFF);
+  bytes[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+float SrgbToLinear(uint8_t value) {
+  const float v = value / 255.0f;
+  return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+uint8_t LinearToSrgb(float value) {
+  const float v = std::clamp(value, 0.0f, 1.0f);
+  const float s = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+  return static_cast<uint8_t>(std::lround(s * 255.0f));
+}
+
+std::array<uint8_t, 3> EgaCodeRgb(uint8_t code) {
+  const auto channel = [code](int primaryBit, int secondaryBit) {
+    return static_cast<uint8_t>(((code >> primaryBit) & 1) * 0xAA + ((code >> secondaryBit) & 1) * 0x55);
+  };
+  return {channel(2, 5), channel(1, 4), channel(0, 3)};
+}
+
+std::array<uint8_t, 3> ColourMapEntry(uint8_t code) {
+  // The shown channel is primary x AAh + secondary x 55h, that is its level (0-3) times 85.
+  return EgaCodeRgb(code);
+}
+
+std::array<float, 3> ToLab(const LinearRgb& colour) {
+  const float x = 0.4124564f * colour.r + 0.3575761f * colour.g + 0.1804375f * colour.b;
+  const float y = 0.2126729f * colour.r + 0.7151522f * colour.g + 0.0721750f * colour.b;
+  const float z = 0.0193339f * colour.r + 0.1191920f * colour.g + 0.9503041f * colour.b;
+  const float fx = LabCurve(x / 0.95047f), fy = LabCurve(y), fz = LabCurve(z / 1.08883f);
+  return {116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz)};
+}
+
+float DeltaE(const std::array<float, 3>& a, const std::array<float, 3>& b) {
+  return std::sqrt(SquaredDistance(a, b));
+}
+
+Image LoadImageFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) throw ConvertError("cannot open " + path + ": " + SystemReason());
+  if (!S_ISREG(info.st_mode)) throw ConvertError("cannot read " + path + ": not a regular file");
+  if (access(path.c_str(), R_OK) != 0) throw ConvertError("cannot open " + path + ": " + SystemReason());
+  SurfacePtr loaded(IMG_Load(path.c_str()));
+  if (!loaded) {
+    throw ConvertError(
+        "cannot read " + path +
+        ": not an image in a format this program reads (PNG, JPEG, BMP, GIF, TGA): " + IMG_GetError());
+  }
+  if (loaded->w <= 0 || loaded->h <= 0 || int64_t{loaded->w} * loaded->h > MaxSourcePixels) {
+    throw ConvertError("cannot read " + path + ": the image is empty or too large");
+  }
+  SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+  if (!rgba) throw ConvertError("cannot read " + path + ": " + SDL_GetError());
+  Image image{rgba->w, rgba->h, std::vector<LinearRgb>(static_cast<size_t>(rgba->w) * rgba->h)};
+  std::array<float, 256> linear{};
+  for (int v = 0; v < 256; ++v) linear[static_cast<size_t>(v)] = SrgbToLinear(static_cast<uint8_t>(v));
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+    for (int x = 0; x < rgba->w; ++x) {
+      const uint8_t* p = row + 4 * x;
+      const float alpha = p[3] / 255.0f;  // transparent parts over the black background
+      image.At(x, y) = {linear[p[0]] * alpha, linear[p[1]] * alpha, linear[p[2]] * alpha};
+    }
+  }
+  return image;
+}
+
+void SaveImagePng(const Image& image, const std::string& path) {
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 24, SDL_PIXELFORMAT_RGB24));
+  if (!surface) throw ConvertError("cannot write " + path + ": " + SDL_GetError());
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+    for (int x = 0; x < image.width; ++x) {
+      const LinearRgb& c = image.At(x, y);
+      row[3 * x] = LinearToSrgb(c.r);
+      row[3 * x + 1] = LinearToSrgb(c.g);
+      row[3 * x + 2] = LinearToSrgb(c.b);
+    }
+  }
+  if (IMG_SavePNG(surface.get(), path.c_str()) != 0) {
+    throw ConvertError("cannot write " + path + ": " + IMG_GetError());
+  }
+}
+
+Image Resample(const Image& source, int width, int height) {
+  const double sx = static_cast<double>(source.width) / width;
+  const double sy = static_cast<double>(source.height) / height;
+  return ResampleWith(source, width, height, MakeTaps(source.width, width, sx, 0),
+                      MakeTaps(source.height, height, sy, 0));
+}
+
+ScaledImage ScaleToPictureArea(const Image& source, Fit fit) {
+  // Sizes in screen units where a pixel is 1 high and PixelAspect wide.
+  const double areaWidth = PictureWidth * PixelAspect;
+  const double areaHeight = PictureHeight;
+  const double across = areaWidth / source.width, down = areaHeight / source.height;
+  const double scale = fit == Fit::FillAndCrop ? std::max(across, down) : std::min(across, down);
+  const double left = (areaWidth - source.width * scale) / 2;
+  const double top = (areaHeight - source.height * scale) / 2;
+  // Picture pixel (x, y) has its centre at source ((x + 0.5) * PixelAspect - left, y + 0.5 - top) / scale.
+  ScaledImage scaled;
+  scaled.image = ResampleWith(source, PictureWidth, PictureHeight,
+                              MakeTaps(source.width, PictureWidth, PixelAspect / scale, -left / scale),
+                              MakeTaps(source.height, PictureHeight, 1.0 / scale, -top / scale));
+  scaled.covered.assign(static_cast<size_t>(PictureWidth) * PictureHeight, 1);
+  for (int y = 0; y < PictureHeight; ++y) {
+    const double v = (y + 0.5 - top) / scale;
+    for (int x = 0; x < PictureWidth; ++x) {
+      const double u = ((x + 0.5) * PixelAspect - left) / scale;
+      if (u < 0 || u >= source.width || v < 0 || v >= source.height) {
+        scaled.covered[static_cast<size_t>(y) * PictureWidth + x] = 0;
+        scaled.image.At(x, y) = {};
+      }
+    }
+  }
+  return scaled;
+}
+
+std::array<uint8_t, 16> ChooseCodes(const ScaledImage& scaled) {
+  // A histogram of the covered pixels over 5 bits per sRGB channel, each bin at its mean colour.
+  struct Bin {
+    double weight = 0;
+    double r = 0, g = 0, b = 0;
+  };
+  std::unordered_map<int, Bin> bins;
+  for (size_t i = 0; i < scaled.image.pixels.size(); ++i) {
+    if (!scaled.covered[i]) continue;
+    const LinearRgb& c = scaled.image.pixels[i];
+    const int key = (LinearToSrgb(c.r) >> 3) << 10 | (LinearToSrgb(c.g) >> 3) << 5 | (LinearToSrgb(c.b) >> 3);
+    Bin& bin = bins[key];
+    bin.weight += 1;
+    bin.r += c.r;
+    bin.g += c.g;
+    bin.b += c.b;
+  }
+  std::vector<float> weights;
+  std::vector<std::array<float, 3>> labs;
+  for (const auto& [key, bin] : bins) {
+    weights.push_back(static_cast<float>(bin.weight));
+    labs.push_back(ToLab({static_cast<float>(bin.r / bin.weight), static_cast<float>(bin.g / bin.weight),
+                          static_cast<float>(bin.b / bin.weight)}));
+  }
+  // Cost of a bin against a code: the squared colour difference, so that far colours weigh most.
+  const size_t n = labs.size();
+  std::vector<float> cost(n * 64);
+  for (int code = 0; code < 64; ++code) {
+    const auto lab = ToLab(CodeColour(static_cast<uint8_t>(code)));
+    for (size_t i = 0; i < n; ++i) cost[i * 64 + static_cast<size_t>(code)] = SquaredDistance(labs[i], lab);
+  }
+  const auto total = [&](const std::vector<int>& chosen) {
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+      float best = std::numeric_limits<float>::max();
+      for (int code : chosen) best = std::min(best, cost[i * 64 + static_cast<size_t>(code)]);
+      sum += weights[i] * best;
+    }
+    return sum;
+  };
+  std::vector<int> chosen(FixedColourCodes.begin(), FixedColourCodes.end());
+  // Greedy: add the code that lowers the cost most, eleven times.
+  for (int pick = 0; pick < 11; ++pick) {
+    int bestCode = -1;
+    double bestCost = std::numeric_limits<double>::max();
+    for (int code = 0; code < 64; ++code) {
+      if (std::find(chosen.begin(), chosen.end(), code) != chosen.end()) continue;
+      chosen.push_back(code);
+      const double c = total(chosen);
+      chosen.pop_back();
+      if (c < bestCost) {
+        bestCost = c;
+        bestCode = code;
+      }
+    }
+    chosen.push_back(bestCode);
+  }
+  // Then exchange a chosen code for an unused one while that lowers the cost.
+  double current = total(chosen);
+  for (bool improved = true; improved;) {
+    improved = false;
+    for (size_t slot = FixedColourCodes.size(); slot < chosen.size(); ++slot) {
+      for (int code = 0; code < 64; ++code) {
+        if (std::find(chosen.begin(), chosen.end(), code) != chosen.end()) continue;
+        const int old = chosen[slot];
+        chosen[slot] = code;
+        const double c = total(chosen);
+        if (c < current - 1e-6) {
+          current = c;
+          improved = true;
+        } else {
+          chosen[slot] = old;
+        }
+      }
+    }
+  }
+  std::array<uint8_t, 16> codes{};
+  for (size_t i = 0; i < FixedColourNumbers.size(); ++i) {
+    codes[static_cast<size_t>(FixedColourNumbers[i])] = FixedColourCodes[i];
+  }
+  std::vector<int> picked(chosen.begin() + static_cast<ptrdiff_t>(FixedColourCodes.size()), chosen.end());
+  // Darkest first, so that the file's colour numbers run from dark to light.
+  std::sort(picked.begin(), picked.end(), [](int a, int b) {
+    return ToLab(CodeColour(static_cast<uint8_t>(a)))[0] < ToLab(CodeColour(static_cast<uint8_t>(b)))[0];
+  });
+  for (int i = 1; i <= 11; ++i)
+    codes[static_cast<size_t>(i)] = static_cast<uint8_t>(picked[static_cast<size_t>(i - 1)]);
+  return codes;
+}
+
+std::vector<uint8_t> ReduceColours(const ScaledImage& scaled, const std::array<uint8_t, 16>& codes,
+                                   Dither dither) {
+  std::array<LinearRgb, 16> colours{};
+  std::array<std::array<float, 3>, 16> labs{};
+  for (size_t i = 0; i < 16; ++i) {
+    colours[i] = CodeColour(codes[i]);
+    labs[i] = ToLab(colours[i]);
+  }
+  const int w = PictureWidth, h = PictureHeight;
+  std::vector<uint8_t> result(static_cast<size_t>(w) * h, 0);
+  if (dither == Dither::None) {
+    for (size_t i = 0; i < result.size(); ++i) {
+      if (scaled.covered[i]) result[i] = static_cast<uint8_t>(Nearest(ToLab(scaled.image.pixels[i]), labs));
+    }
+    return result;
+  }
+  // Serpentine Floyd-Steinberg: the error of each pixel, in linear light, goes 7/16 ahead,
+  // 3/16, 5/16 and 1/16 to the row below; bars neither take nor pass on error.
+  std::vector<LinearRgb> thisRow(static_cast<size_t>(w) + 2), nextRow(static_cast<size_t>(w) + 2);
+  for (int y = 0; y < h; ++y) {
+    std::fill(nextRow.begin(), nextRow.end(), LinearRgb{});
+    const bool leftToRight = y % 2 == 0;
+    const int step = leftToRight ? 1 : -1;
+    for (int k = 0; k < w; ++k) {
+      const int x = leftToRight ? k : w - 1 - k;
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (!scaled.covered[i]) continue;
+      const LinearRgb& e = thisRow[static_cast<size_t>(x + 1)];
+      const LinearRgb& p = scaled.image.pixels[i];
+      const LinearRgb wanted = Clamp01({p.r + e.r, p.g + e.g, p.b + e.b});
+      const int colour = Nearest(ToLab(wanted), labs);
+      result[i] = static_cast<uint8_t>(colour);
+      const LinearRgb& got = colours[static_cast<size_t>(colour)];
+      const LinearRgb error{wanted.r - got.r, wanted.g - got.g, wanted.b - got.b};
+      const auto spread = [&](std::vector<LinearRgb>& row, int at, float share) {
+        LinearRgb& cell = row[static_cast<size_t>(at + 1)];
+        cell.r += error.r * share;
+        cell.g += error.g * share;
+        cell.b += error.b * share;
+      };
+      spread(thisRow, x + step, 7.0f / 16);
+      spread(nextRow, x - step, 3.0f / 16);
+      spread(nextRow, x, 5.0f / 16);
+      spread(nextRow, x + step, 1.0f / 16);
+    }
+    std::swap(thisRow, nextRow);
+  }
+  return result;
+}
+
+Picture ConvertImage(const Image& source, const Options& options) {
+  const ScaledImage scaled = ScaleToPictureArea(source, options.fit);
+  Picture picture;
+  picture.codes = ChooseCodes(scaled);
+  picture.colours = ReduceColours(scaled, picture.codes, options.dither);
+  return picture;
+}
+
+std::vector<uint8_t> EncodePcx(const Picture& picture) {
+  std::vector<uint8_t> bytes(128, 0);
+  bytes[0] = 10;  // ZSoft
+  bytes[1] = 5;   // version 3.0 and later
+  bytes[2] = 1;   // run-length encoded
+  bytes[3] = 1;   // bits per pixel in each plane
+  PutWord(bytes, 4, 0);
+  PutWord(bytes, 6, 0);
+  PutWord(bytes, 8, PictureWidth - 1);
+  PutWord(bytes, 10, PictureHeight - 1);
+  // Dots per inch in the ratio of the pixel shape, for other programs that show the file.
+  PutWord(bytes, 12, 96);
+  PutWord(bytes, 14, 70);
+  for (size_t k = 0; k < 16; ++k) {
+    const auto rgb = ColourMapEntry(picture.codes[k]);
+    std::copy(rgb.begin(), rgb.end(), bytes.begin() + 16 + static_cast<ptrdiff_t>(3 * k));
+  }
+  bytes[65] = 4;  // planes
+  PutWord(bytes, 66, PlaneBytesPerLine);
+  PutWord(bytes, 68, 1);  // colour
+  std::array<uint8_t, PlaneBytesPerLine> plane{};
+  for (int y = 0; y < PictureHeight; ++y) {
+    for (int bit = 0; bit < 4; ++bit) {
+      plane.fill(0);
+      for (int x = 0; x < PictureWidth; ++x) {
+        if ((picture.colours[static_cast<size_t>(y) * PictureWidth + x] >> bit) & 1) {
+          plane[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+      }
+      // Runs of at most 63 within the plane; a lone byte of C0h or more needs a count too.
+      for (size_t i = 0; i < plane.size();) {
+        size_t run = 1;
+        while (i + run < plane.size() && run < 63 && plane[i + run] == plane[i]) ++run;
+        if (run > 1 || plane[i] >= 0xC0) bytes.push_back(static_cast<uint8_t>(0xC0 | run));
+        bytes.push_back(plane[i]);
+        i += run;
+      }
+    }
+  }
+  return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    throw ConvertError("cannot write " + path + ": not a regular file");
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temporary = (slash == std::string::npos ? "" : folder) + "." + name + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) throw ConvertError("cannot write " + path + ": " + SystemReason());
+  const auto fail = [&](const std::string& reason) {
+    close(fd);
+    unlink(temporary.c_str());
+    throw ConvertError("cannot write " + path + ": " + reason);
+  };
+  const mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(fd, 0666 & ~mask) != 0) fail(SystemReason());
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(SystemReason());
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0) fail(SystemReason());
+  if (close(fd) != 0) {
+    unlink(temporary.c_str());
+    throw ConvertError("cannot write " + path + ": " + SystemReason());
+  }
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string reason = SystemReason();
+    unlink(temporary.c_str());
+    throw ConvertError("cannot write " + path + ": " + reason);
+  }
+}
+
+}  // namespace convert

@@ -1,0 +1,106 @@
+#pragma once
+// The picture converter: any common image to a 16-colour, 4-plane PCX file that fills the
+// game's picture area, with colours 1-11 chosen for the image and the fixed colours 0 and
+// 12-15 used with their fixed meaning.
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace convert {
+
+// The area the game stores a 4-plane picture into: screen columns 128-615, rows 40-329.
+inline constexpr int PictureWidth = 488;
+inline constexpr int PictureHeight = 290;
+// Bytes of one plane in one scan line: 61 hold pixels, one filler keeps the count even.
+inline constexpr int PlaneBytesPerLine = 62;
+// Width over height of one screen pixel: 640 x 350 pixels fill a 4:3 screen.
+inline constexpr double PixelAspect = (4.0 / 3.0) / (640.0 / 350.0);
+
+// The screen's colour numbers that never change: 0 black, 12 green, 13 dark grey,
+// 14 light grey, 15 white, as 6-bit EGA codes.
+inline constexpr std::array<int, 5> FixedColourNumbers = {0, 12, 13, 14, 15};
+inline constexpr std::array<uint8_t, 5> FixedColourCodes = {0, 2, 56, 7, 63};
+
+// A problem the user must hear about; the program stops with exit code 1.
+class ConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Linear-light RGB, each channel 0-1.
+struct LinearRgb {
+  float r = 0, g = 0, b = 0;
+};
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<LinearRgb> pixels;  // row by row
+  LinearRgb& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+  const LinearRgb& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// The image scaled into the picture area as the screen shows it; covered[i] is false where
+// a --fit bar lies.
+struct ScaledImage {
+  Image image;
+  std::vector<uint8_t> covered;
+};
+
+enum class Fit { FillAndCrop, Letterbox };
+enum class Dither { FloydSteinberg, None };
+
+struct Options {
+  Fit fit = Fit::FillAndCrop;
+  Dither dither = Dither::FloydSteinberg;
+};
+
+// The converter's result: the EGA code of each colour number and the colour number of
+// each pixel of the PictureWidth x PictureHeight area.
+struct Picture {
+  std::array<uint8_t, 16> codes{};
+  std::vector<uint8_t> colours;
+};
+
+// sRGB byte <-> linear light.
+float SrgbToLinear(uint8_t value);
+uint8_t LinearToSrgb(float value);
+// What a 6-bit EGA code shows: bits 0-2 give two thirds of blue, green, red, bits 3-5 one third.
+std::array<uint8_t, 3> EgaCodeRgb(uint8_t code);
+// The header colour-map entry for a code: each channel at its level times 85, which reads
+// back to the same code.
+std::array<uint8_t, 3> ColourMapEntry(uint8_t code);
+// CIELAB (D65) of a linear-light colour.
+std::array<float, 3> ToLab(const LinearRgb& colour);
+float DeltaE(const std::array<float, 3>& a, const std::array<float, 3>& b);
+
+// Reads PNG, JPEG, BMP, GIF, TGA and the other formats SDL2_image knows; transparent parts
+// show black. Throws ConvertError with the reason.
+Image LoadImageFile(const std::string& path);
+// Writes an image as an 8-bit sRGB PNG (used for comparisons).
+void SaveImagePng(const Image& image, const std::string& path);
+
+// Resamples (a tent filter in linear light) to width x height pixels of the given shape.
+Image Resample(const Image& source, int width, int height);
+// Scales the image for the picture area's pixel shape: filled and cropped around the centre,
+// or whole between black bars.
+ScaledImage ScaleToPictureArea(const Image& source, Fit fit);
+
+// Codes for colour numbers 1-11 that suit the image, the fixed numbers in place.
+std::array<uint8_t, 16> ChooseCodes(const ScaledImage& scaled);
+// Colour numbers for each pixel: error diffusion (serpentine Floyd-Steinberg in linear
+// light) or the nearest colour; bars get colour 0.
+std::vector<uint8_t> ReduceColours(const ScaledImage& scaled, const std::array<uint8_t, 16>& codes,
+                                   Dither dither);
+
+Picture ConvertImage(const Image& source, const Options& options);
+
+// The PCX file: a 128-byte header and run-length encoded scan lines of four planes.
+std::vector<uint8_t> EncodePcx(const Picture& picture);
+// Writes the bytes to a temporary file beside path and renames it into place, so that a
+// failure leaves no file behind. Throws ConvertError.
+void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace convert
