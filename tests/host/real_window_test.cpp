@@ -157,6 +157,33 @@ class RealWindowTest : public ::testing::Test {
     Pause(click.after_ms);
   }
 
+  // The window below the title bar, as the X server holds it.
+  std::vector<uint32_t> Content(Window window) {
+    std::vector<uint32_t> pixels;
+    XImage* image = XGetImage(x, window, 0, 30, 640, 320, AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    for (int y = 0; y < 320; ++y)
+      for (int px = 0; px < 640; ++px) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, px, y)));
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  // A click of the session, then the wait until the game has drawn what it does with it: the
+  // window changed and then held still for 300 ms (at most 15 s, on a busy machine).
+  void SessionClick(Window window, const Click& click) {
+    const std::vector<uint32_t> before = Content(window);
+    ClickAt(window, true, click);
+    std::vector<uint32_t> last = Content(window);
+    bool changed = last != before;
+    for (int still = 0, i = 0; still < 6 && i < 300; ++i) {
+      Pause(50);
+      std::vector<uint32_t> now = Content(window);
+      changed = changed || now != before;
+      still = changed && now == last ? still + 1 : 0;
+      last = std::move(now);
+    }
+  }
+
   // Exit code of a game that should end within 20 s; -1 when it was killed or hung.
   int WaitForExit(pid_t pid) {
     int status = 0;
@@ -251,7 +278,7 @@ TEST_F(RealWindowTest, TheSquareWindowShowsWhatTheHeadlessHostShows) {
   ASSERT_TRUE(XGetWindowAttributes(x, window, &a));
   ASSERT_EQ(a.width, 640);
   ASSERT_EQ(a.height, 350);
-  for (const Click& c : Session) ClickAt(window, true, c);
+  for (const Click& c : Session) SessionClick(window, c);
   MovePointer(window, true, RestX, RestY);
   Pause(800);
   XImage* image = XGetImage(x, window, 0, 0, 640, 350, AllPlanes, ZPixmap);

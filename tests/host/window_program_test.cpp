@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "support/virtual_display.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,32 +33,15 @@ bool OnPath(const std::string& tool) {
 class WindowProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xwininfo")) GTEST_SKIP() << "needs Xvfb and xwininfo";
+    if (!OnPath("xwininfo")) GTEST_SKIP() << "needs xwininfo";
+    std::string why;
+    if (!server.Start(why)) GTEST_SKIP() << "no X server can be started here: " << why;
     dir = fs::temp_directory_path() / ("tesselimbra-window-" + std::to_string(::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    display = 120;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-           fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-      ++display;
-    const std::string name = ":" + std::to_string(display);
-    xvfb = fork();
-    ASSERT_GE(xvfb, 0);
-    if (xvfb == 0) {
-      std::freopen("/dev/null", "w", stderr);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) << "Xvfb did not come up";
   }
   void TearDown() override {
-    if (xvfb > 0) {
-      ::kill(xvfb, SIGTERM);
-      ::waitpid(xvfb, nullptr, 0);
-    }
     if (!dir.empty()) fs::remove_all(dir);
   }
   // Starts the game in the test's folder with its error output in err.txt.
@@ -66,7 +51,7 @@ class WindowProgramTest : public ::testing::Test {
       if (::chdir(dir.c_str()) != 0) _exit(127);
       std::freopen("err.txt", "w", stderr);
       std::freopen("/dev/null", "w", stdout);
-      ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+      ::setenv("DISPLAY", server.Name().c_str(), 1);
       execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--record", record.c_str(), nullptr);
       _exit(127);
     }
@@ -74,8 +59,8 @@ class WindowProgramTest : public ::testing::Test {
   }
   // Whether the game's window is on the screen within 20 s.
   bool WindowShown() {
-    const std::string command = "xwininfo -root -children -display :" + std::to_string(display) +
-                                " 2>/dev/null | grep -q TESSELIMBRA";
+    const std::string command =
+        "xwininfo -root -children -display " + server.Name() + " 2>/dev/null | grep -q TESSELIMBRA";
     for (int i = 0; i < 400; ++i) {
       if (std::system(command.c_str()) == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -94,9 +79,8 @@ class WindowProgramTest : public ::testing::Test {
     return -1;
   }
 
+  VirtualDisplay server;
   fs::path dir;
-  int display = 0;
-  pid_t xvfb = -1;
 };
 
 // SIGHUP and SIGQUIT end the game as SIGTERM and a closed window do: exit code 0, nothing on

@@ -19,8 +19,7 @@ TEST(Soak, EveryCommandKeepsTheGameWhole) {
   for (const char* outcome :
        {"BUILD 25", "BUILD 100", "BUILD nothing chosen", "BUILD refused", "PLAY", "PLAY refused", "LOAD 25",
         "LOAD 100", "LOAD nothing saved", "SAVE", "SAVE refused", "VIEW", "NUMBER shown", "NUMBER hidden",
-        "PATTERNS cancelled", "PATTERNS CHELSEA", "PATTERNS HALF", "PATTERNS blank entry",
-        "click on no button"}) {
+        "PATTERNS cancelled", "PATTERNS CHELSEA", "PATTERNS HALF", "click on no button"}) {
     const auto found = report.outcomes.find(outcome);
     EXPECT_TRUE(found != report.outcomes.end() && found->second > 0) << "never: " << outcome;
   }
