@@ -20,7 +20,7 @@ namespace {
 // The platform reset, graphics open with the face drawn, on a headless host without input.
 class Screen {
  public:
-  Screen() : host_(Replay{}, false) {
+  Screen() : host_(Replay{}, [](const ShotPicture&, std::string&) { return true; }) {
     ResetPlatform();
     SetStandardStreams(&quiet_, &quiet_);
     InstallHost(&host_);

@@ -3,7 +3,8 @@
 set -euo pipefail
 # libsdl2-image-dev and netpbm: the PCX benchmark decodes its picture with them as well.
 packages=(cmake make g++ clang clang-format libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
-          console-setup-linux pkg-config ccache libsdl2-image-dev netpbm xvfb x11-utils libx11-dev libxtst-dev time "$@")
+          console-setup-linux pkg-config ccache libsdl2-image-dev netpbm xvfb x11-utils libx11-dev
+          libxtst-dev time "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

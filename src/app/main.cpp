@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     HeadlessHost host(std::move(replay));
     return RunGame(host);
   }
-#if TESSELIMBRA_WINDOW
 
+#if TESSELIMBRA_WINDOW
   ReplayRecorder recorder;
   if (recordGiven) window.recorder = &recorder;
   std::unique_ptr<Host> host = MakeWindowHost(window);
@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   ForwardHangupAndQuitAsTerm();
   return RunGame(*host);
 #else
+  (void)recordFile;
   std::cerr << "tesselimbra: this build has no window (SDL2 was missing when it was built); use --headless\n";
   return 2;
 #endif

@@ -105,7 +105,7 @@ SelectorRun RunSelector(const std::string& mask, const std::string& replay, cons
     ADD_FAILURE() << "replay does not parse: " << error;
     return run;
   }
-  HeadlessHost host(std::move(parsed), KeepShots(run.shots));
+  HeadlessHost host(std::move(parsed), KeepShotsIn(run.shots));
   std::ostringstream out, err;
   SetStandardStreams(&out, &err);
   Mask = mask;

@@ -72,11 +72,6 @@ TEST_F(ProgramTest, StrictCommandLine) {
       {"no window options headless", "--headless --replay run.rep --scale 2", 2, "are for the window\n"},
       {"bad scale", "--scale 0", 2, "--scale takes a whole number from 1 to 16\n"},
       {"bad aspect", "--aspect 16:9", 2, "--aspect takes 4:3 or 1:1\n"},
-      // The recording is opened before any window, so these need no display.
-      {"a recording that cannot be created", "--record no/such/folder.rep", 2,
-       "cannot record into no/such/folder.rep: No such file or directory\n"},
-      {"a recording whose first write fails", "--record /dev/full", 2,
-       "cannot record into /dev/full: No space left on device\n"},
       {"help", "--help", 0, "usage:"},
       {"version", "--version", 0, "tesselimbra "},
       {"a good headless run", "--headless --replay run.rep", 0, ""},
@@ -224,7 +219,7 @@ Replay Parsed(const std::string& text) {
 TEST(HeadlessTiming, AShotRightAfterACommandShowsWhatTheProgramDidWithIt) {
   // The press and the shot fall due at the same query: the shot must wait for the next one.
   std::vector<Shot> shots;
-  HeadlessHost host(Parsed("down\nshot s.png\n"), KeepShots(shots));
+  HeadlessHost host(Parsed("down\nshot s.png\n"), KeepShotsIn(shots));
   EXPECT_EQ(RunDosProgram(host, LightOnPress), 0);
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].pixels[0], 15) << "the program saw the press before the shot";
@@ -243,12 +238,12 @@ void ReadUntilMoved() {
 }
 
 TEST(HeadlessTiming, EachQueryCostsOneMillisecondAndADelayItsLength) {
-  HeadlessHost host(Parsed("wait 100\nmove 7 7\n"));
+  HeadlessHost host(Parsed("wait 100\nmove 7 7\n"), DropShot);
   EXPECT_EQ(RunDosProgram(host, ReadUntilMoved), 0);
   EXPECT_EQ(QueriesUntilMoved, 100) << "the move at 100 ms is seen by the hundredth query";
   EXPECT_EQ(host.VirtualTime(), 100);
 
-  HeadlessHost delays(Parsed("wait 1000\nmove 7 7\n"));
+  HeadlessHost delays(Parsed("wait 1000\nmove 7 7\n"), DropShot);
   EXPECT_EQ(RunDosProgram(delays,
                           [] {
                             Delay(250);
@@ -286,7 +281,7 @@ TEST(HeadlessClock, TheDateRollsOverAtMidnightMonthEndsAndLeapDays) {
   for (const Case& c : cases) {
     Replay replay;
     replay.clockStart = c.start;
-    HeadlessHost host(std::move(replay));
+    HeadlessHost host(std::move(replay), DropShot);
     for (int64_t left = c.after_ms; left > 0;) {
       const int step = static_cast<int>(std::min<int64_t>(left, 1 << 30));
       host.Delay(step);

@@ -1,4 +1,5 @@
-// The program in a real window on a virtual X server, when one can be started here.
+// The program with its window: a recording refused before the window opens, and the window on a
+// virtual X server, when one can be started here. Built only with the window host.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -13,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "support/virtual_display.h"
+#include "host/window_host.h"
 
 namespace fs = std::filesystem;
 
@@ -33,15 +34,37 @@ bool OnPath(const std::string& tool) {
 class WindowProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("xwininfo")) GTEST_SKIP() << "needs xwininfo";
-    std::string why;
-    if (!server.Start(why)) GTEST_SKIP() << "no X server can be started here: " << why;
+    if (!OnPath("Xvfb") || !OnPath("xwininfo")) GTEST_SKIP() << "needs Xvfb and xwininfo";
     dir = fs::temp_directory_path() / ("tesselimbra-window-" + std::to_string(::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // The server picks a free display itself and tells its number, so tests run side by side.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    xvfb = fork();
+    ASSERT_GE(xvfb, 0);
+    if (xvfb == 0) {
+      ::close(ends[0]);
+      std::freopen("/dev/null", "w", stderr);
+      const std::string fd = std::to_string(ends[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             nullptr);
+      _exit(127);
+    }
+    ::close(ends[1]);
+    std::string number;
+    char c = 0;
+    while (::read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ends[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not come up";
+    display = std::stoi(number);
   }
   void TearDown() override {
+    if (xvfb > 0) {
+      ::kill(xvfb, SIGTERM);
+      ::waitpid(xvfb, nullptr, 0);
+    }
     if (!dir.empty()) fs::remove_all(dir);
   }
   // Starts the game in the test's folder with its error output in err.txt.
@@ -51,7 +74,7 @@ class WindowProgramTest : public ::testing::Test {
       if (::chdir(dir.c_str()) != 0) _exit(127);
       std::freopen("err.txt", "w", stderr);
       std::freopen("/dev/null", "w", stdout);
-      ::setenv("DISPLAY", server.Name().c_str(), 1);
+      ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
       execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--record", record.c_str(), nullptr);
       _exit(127);
     }
@@ -59,8 +82,8 @@ class WindowProgramTest : public ::testing::Test {
   }
   // Whether the game's window is on the screen within 20 s.
   bool WindowShown() {
-    const std::string command =
-        "xwininfo -root -children -display " + server.Name() + " 2>/dev/null | grep -q TESSELIMBRA";
+    const std::string command = "xwininfo -root -children -display :" + std::to_string(display) +
+                                " 2>/dev/null | grep -q TESSELIMBRA";
     for (int i = 0; i < 400; ++i) {
       if (std::system(command.c_str()) == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -79,9 +102,36 @@ class WindowProgramTest : public ::testing::Test {
     return -1;
   }
 
-  VirtualDisplay server;
   fs::path dir;
+  int display = 0;
+  pid_t xvfb = -1;
 };
+
+// The recording is opened before any window, so these need no display.
+TEST(WindowCommandLine, ARecordingThatCannotBeWrittenRefusesToStart) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"cannot be created", "/no/such/folder.rep",
+       "cannot record into /no/such/folder.rep: No such file or directory\n"},
+      {"the first write fails", "/dev/full", "cannot record into /dev/full: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string command =
+        std::string("DISPLAY= '") + TESSELIMBRA_BINARY + "' --record " + c.file + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_EQ(output, "tesselimbra: " + c.says);
+  }
+}
 
 // SIGHUP and SIGQUIT end the game as SIGTERM and a closed window do: exit code 0, nothing on
 // standard error (a sanitizer build would print its leak report there), the recording whole.

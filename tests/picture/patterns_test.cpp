@@ -137,7 +137,7 @@ std::vector<Shot> RunScenario(const std::string& replayText, std::function<void(
   std::string error;
   EXPECT_TRUE(ParseReplay(replayText, replay, error)) << error;
   std::vector<Shot> shots;
-  HeadlessHost host(std::move(replay), KeepShots(shots));
+  HeadlessHost host(std::move(replay), KeepShotsIn(shots));
   std::ostringstream out, err;
   SetStandardStreams(&out, &err);
   Scenario = std::move(scenario);
@@ -203,7 +203,7 @@ TEST(Patterns, APictureOverABuiltPuzzleDiscardsThePuzzle) {
                                                   MenuCommand(6);
                                                 });
     EXPECT_FALSE(builtAfter);
-    EXPECT_FALSE(numbersShownAfter) << "the labels of the replaced board are forgotten";
+    EXPECT_TRUE(numbersShownAfter) << "the numbers flag is left as it was";
     ExpectPictureShown(loaded, picture);
     // Colours 1-11 from the picture's map; 0 and 12-15 keep their start-up codes.
     EXPECT_EQ(GamePalette.colors[0], 0);

@@ -75,7 +75,7 @@ class PlayTest : public PlatformTest {
     std::string error;
     EXPECT_TRUE(ParseReplay(text + "wait 5000\nmove 5 5\n", replay, error)) << error;
     shots.clear();
-    HeadlessHost headless(std::move(replay), KeepShots(shots));
+    HeadlessHost headless(std::move(replay), KeepShotsIn(shots));
     InstallHost(&headless);
     bool ended = true;
     try {

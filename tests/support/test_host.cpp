@@ -8,12 +8,14 @@ const Shot& GameRun::ShotNamed(const std::string& file) const {
   return none;
 }
 
-ShotSink KeepShots(std::vector<Shot>& shots) {
+ShotSink KeepShotsIn(std::vector<Shot>& shots) {
   return [&shots](const ShotPicture& shot, std::string&) {
     shots.push_back({std::string(shot.file), shot.time_ms, shot.pixels, shot.palette});
     return true;
   };
 }
+
+bool DropShot(const ShotPicture&, std::string&) { return true; }
 
 GameRun RunReplay(const std::string& replayText, const std::string& refuseDisplay) {
   GameRun run;
@@ -23,7 +25,7 @@ GameRun RunReplay(const std::string& replayText, const std::string& refuseDispla
     ADD_FAILURE() << "replay does not parse: " << error;
     return run;
   }
-  HeadlessHost host(std::move(replay), KeepShots(run.shots));
+  HeadlessHost host(std::move(replay), KeepShotsIn(run.shots));
   if (!refuseDisplay.empty()) host.RefuseDisplay(refuseDisplay);
   std::ostringstream out, err;
   SetStandardStreams(&out, &err);

@@ -94,8 +94,10 @@ struct Shot {
   Page pixels{};
   std::array<uint8_t, 16> palette{};
 };
-// A shot sink for the headless host that keeps each shot in memory.
-ShotSink KeepShots(std::vector<Shot>& shots);
+
+// Shot sinks for tests: keep every shot in memory, or take them and keep nothing.
+ShotSink KeepShotsIn(std::vector<Shot>& shots);
+bool DropShot(const ShotPicture& shot, std::string& error);
 
 struct GameRun {
   int exitCode = -1;
