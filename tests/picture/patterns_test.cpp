@@ -203,7 +203,7 @@ TEST(Patterns, APictureOverABuiltPuzzleDiscardsThePuzzle) {
                                                   MenuCommand(6);
                                                 });
     EXPECT_FALSE(builtAfter);
-    EXPECT_TRUE(numbersShownAfter) << "the numbers flag is left as it was";
+    EXPECT_FALSE(numbersShownAfter) << "the labels of the replaced board are forgotten";
     ExpectPictureShown(loaded, picture);
     // Colours 1-11 from the picture's map; 0 and 12-15 keep their start-up codes.
     EXPECT_EQ(GamePalette.colors[0], 0);
