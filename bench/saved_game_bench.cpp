@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // A built 100-piece game on an open screen, with the current directory a fresh temporary one.
 class SavedGameBench {
  public:
-  SavedGameBench() : host_(Replay{}, false) {
+  SavedGameBench() : host_(Replay{}, [](const ShotPicture&, std::string&) { return true; }) {
     old_cwd_ = fs::current_path();
     std::string pattern = (fs::temp_directory_path() / "saved_game_bench_XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
