@@ -254,6 +254,26 @@ TEST_F(RealWindowTest, TheCloseMessageEndsTheGameAsExitDoes) {
   EXPECT_EQ(ReadAll(dir / "err.txt"), "");
 }
 
+// SIGTERM, SIGINT and SIGHUP end the game as EXIT does while the file selector is open and
+// while PLAY runs: exit code 0 and nothing on standard error.
+TEST_F(RealWindowTest, StopSignalsEndTheGameInTheSelectorAndInPlay) {
+  const std::vector<Click> toSelector = {{50, 45, 300}};
+  std::vector<Click> toPlay(Session.begin(), Session.begin() + 6);
+  toPlay.push_back({50, 85, 300});
+  for (const auto& [place, clicks] : {std::pair{"the selector", toSelector}, std::pair{"PLAY", toPlay}})
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(place) + ", signal " + std::to_string(signal));
+      const pid_t game = StartGame({"--aspect", "1:1", "--scale", "1"});
+      const Window window = GameWindow();
+      ASSERT_NE(window, 0u) << "the window did not appear: " << ReadAll(dir / "err.txt");
+      for (const Click& c : clicks) SessionClick(window, c);
+      ASSERT_EQ(::waitpid(game, nullptr, WNOHANG), 0) << "the game ended before the signal";
+      ::kill(game, signal);
+      EXPECT_EQ(WaitForExit(game), 0);
+      EXPECT_EQ(ReadAll(dir / "err.txt"), "");
+    }
+}
+
 TEST_F(RealWindowTest, TheSquareWindowShowsWhatTheHeadlessHostShows) {
   // The same clicks with the same pauses, headless in a folder of its own.
   std::string replay = "wait 800\n";
