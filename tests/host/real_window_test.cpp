@@ -87,7 +87,10 @@ class RealWindowTest : public ::testing::Test {
           std::freopen("/dev/null", "w", stdout) == nullptr)
         _exit(127);
       ::setenv("DISPLAY", server.Name().c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(TESSELIMBRA_BINARY)};
+      // The scratch folder is the player's folder, so nothing of the tester's own is read or written.
+      std::string dirOption = dir.string();
+      std::vector<char*> argv{const_cast<char*>(TESSELIMBRA_BINARY), const_cast<char*>("--dir"),
+                              dirOption.data()};
       for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
       argv.push_back(nullptr);
       ::execv(TESSELIMBRA_BINARY, argv.data());
