@@ -60,7 +60,7 @@ for _ in $(seq 50); do
 done
 [[ -e /tmp/.X11-unix/X$display ]] || { echo "idle_cpu: Xvfb did not come up on :$display" >&2; exit 1; }
 
-(cd "$play_dir" && DISPLAY=":$display" exec "$binary" "$@") >"$play_dir/game.out" 2>"$play_dir/game.err" &
+(cd "$play_dir" && DISPLAY=":$display" exec "$binary" --dir "$play_dir" "$@") >"$play_dir/game.out" 2>"$play_dir/game.err" &
 game_pid=$!
 
 # Processor time of a process in clock ticks: user plus system, fields 14 and 15 of its

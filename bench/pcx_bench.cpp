@@ -32,6 +32,8 @@ class BenchHost : public Host {
   void InputQuery(QueryKind) override {}
   void Delay(int) override {}
   HostDateTime Now() override { return {}; }
+  int64_t SteadyMs() override { return 0; }
+  void SetTitle(const std::string&) override {}
 };
 
 void LoadPcxFullScreen(benchmark::State& state) {

@@ -57,7 +57,7 @@ probe() {
 figure() { awk -v k="$2" '$1 == k { print $2 }' "$1"; }
 
 start_xvfb 1280x1024
-probe "$work/game" --click-exit -- "$binary"
+probe "$work/game" --click-exit -- "$binary" --dir "$work/play"
 have_peer=false
 if [[ -x $peer ]]; then
   probe "$work/peer" -- "$peer"
@@ -65,7 +65,7 @@ if [[ -x $peer ]]; then
 fi
 stop_xvfb
 start_xvfb 3840x2160
-probe "$work/game4k" --resize 3840x2160 -- "$binary"
+probe "$work/game4k" --resize 3840x2160 -- "$binary" --dir "$work/play"
 stop_xvfb
 
 peer_figure() { if $have_peer; then figure "$work/peer" "$1"; else echo "-"; fi; }

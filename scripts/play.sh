@@ -7,5 +7,4 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELIMBR
 cmake --build "$root/build" -j"$(nproc)" --target tesselimbra
 mkdir -p "$root/play"
 if [ -d "$root/pictures" ]; then cp -n "$root"/pictures/*.PCX "$root/play/" 2>/dev/null || true; fi
-cd "$root/play"
-exec "$root/build/tesselimbra" "$@"
+exec "$root/build/tesselimbra" --dir "$root/play" "$@"

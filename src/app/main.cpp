@@ -1,7 +1,12 @@
 // Command line: the window by default, or a headless run from a replay file.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "app/player_folder.h"
 #include "host/headless_host.h"
 #include "host/replay.h"
 #include "host/stop_signals.h"
@@ -18,6 +23,9 @@ constexpr const char* Usage =
     "  --record FILE      write what you do in the window as a replay file\n"
     "  --headless         run without a window, from a replay\n"
     "  --replay FILE      the replay to run (with --headless)\n"
+    "  --dir DIR          play in DIR (default: the player's folder,\n"
+    "                     $XDG_DATA_HOME/tesselimbra or ~/.local/share/tesselimbra;\n"
+    "                     a headless run works in the current directory)\n"
     "  --help, --version\n";
 
 int BadUsage(const std::string& why) {
@@ -30,6 +38,21 @@ int Refuse(const std::string& why) {
   return 2;
 }
 
+// Makes the folder the game plays in its current directory, made and filled at its first start.
+bool EnterPlayerFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string message;
+  const FolderOutcome outcome = PreparePlayerFolder(folder, BundledPicturesFolder(executable), message);
+  if (!message.empty()) std::cerr << "tesselimbra: " << Printable(message) << "\n";
+  if (outcome == FolderOutcome::Failed) return false;
+  if (::chdir(folder.c_str()) != 0) {
+    std::cerr << "tesselimbra: cannot enter " << Printable(folder.string()) << "\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +61,7 @@ int main(int argc, char** argv) {
   bool windowOptionGiven = false;
   bool replayGiven = false;
   bool recordGiven = false;
+  std::string folder;
   std::string replayFile;
   std::string recordFile;
   for (int i = 1; i < argc; ++i) {
@@ -53,6 +77,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--fullscreen") {
       window.fullscreen = true;
       windowOptionGiven = true;
+    } else if (arg == "--dir") {
+      if (i + 1 >= argc) return BadUsage(arg + " needs a value");
+      folder = argv[++i];
+      if (folder.empty()) return BadUsage("--dir needs a folder name, not an empty one");
     } else if (arg == "--replay" || arg == "--record" || arg == "--scale" || arg == "--aspect") {
       if (i + 1 >= argc) return BadUsage(arg + " needs a value");
       const std::string value = argv[++i];
@@ -80,9 +108,21 @@ int main(int argc, char** argv) {
   if (headless && recordGiven) return BadUsage("--record records the window, not a headless run");
   if (headless && windowOptionGiven) return BadUsage("--scale, --aspect and --fullscreen are for the window");
 
+  // Files named on the command line are where the player was, not in the folder played in.
+  // They are opened by their absolute names and named in messages as they were given.
+  std::error_code ec;
+  const std::string replayPath = replayGiven ? std::filesystem::absolute(replayFile, ec).string() : "";
+  const std::string recordPath = recordGiven ? std::filesystem::absolute(recordFile, ec).string() : "";
+  if (folder.empty() && !headless) {
+    const auto folderPath = DefaultPlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!folderPath) return Refuse("neither XDG_DATA_HOME nor HOME names a folder; use --dir DIR");
+    folder = folderPath->string();
+  }
+  if (!folder.empty() && !EnterPlayerFolder(folder)) return 2;
+
   if (headless) {
     std::string text, error;
-    if (!ReadReplayFile(replayFile, text, error))
+    if (!ReadReplayFile(replayPath, text, error))
       return Refuse("cannot read the replay " + Printable(replayFile) + ": " + error);
     Replay replay;
     if (!ParseReplay(text, replay, error)) return Refuse(Printable(replayFile) + ": " + error);
@@ -98,13 +138,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<Host> host = MakeWindowHost(window);
   if (recordGiven) {
     std::string error;
-    if (!recorder.Open(recordFile, host->Now(), error))
+    if (!recorder.Open(recordPath, host->Now(), error))
       return Refuse("cannot record into " + Printable(recordFile) + ": " + error);
   }
   ForwardHangupAndQuitAsTerm();
   return RunGame(*host);
 #else
-  (void)recordFile;
+  (void)recordPath;
   std::cerr << "tesselimbra: this build has no window (SDL2 was missing when it was built); use --headless\n";
   return 2;
 #endif

@@ -36,7 +36,7 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 }  // namespace
 
 bool WriteShotFile(const ShotPicture& shot, std::string& error) {
-  return WriteIndexedPng(std::string(shot.file), shot.pixels, shot.palette, error);
+  return WriteIndexedPng(std::string(shot.file), shot.pixels, shot.palette, std::string(shot.title), error);
 }
 
 HeadlessHost::HeadlessHost(Replay replay, ShotSink shots)
@@ -119,7 +119,7 @@ void HeadlessHost::Apply(const ReplayEvent& e) {
     case ReplayKind::Shot: {
       const std::string_view file = replay_.Text(e);
       std::string error;
-      if (!shots_(ShotPicture{file, now_ms_, VisualPage(), CurrentPalette()}, error)) {
+      if (!shots_(ShotPicture{file, now_ms_, VisualPage(), CurrentPalette(), title_}, error)) {
         StandardError() << "tesselimbra: shot " << Printable(file) << ": " << error << "\n" << std::flush;
         Halt(2);
       }
@@ -129,7 +129,7 @@ void HeadlessHost::Apply(const ReplayEvent& e) {
 }
 
 bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::array<uint8_t, 16>& palette,
-                     std::string& error) {
+                     const std::string& title, std::string& error) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) {
     error = "cannot create the file";
@@ -153,6 +153,13 @@ bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::arr
                  static_cast<png_byte>(rgb)};
   }
   png_set_PLTE(png, info, colors, 16);
+  std::string key = "Title", text = title;
+  png_text chunk{};
+  chunk.compression = PNG_TEXT_COMPRESSION_NONE;
+  chunk.key = key.data();
+  chunk.text = text.data();
+  chunk.text_length = text.size();
+  png_set_text(png, info, &chunk, 1);
   png_write_info(png, info);
   for (int y = 0; y < ScreenHeight; ++y)
     png_write_row(png, const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * ScreenWidth]));

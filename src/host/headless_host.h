@@ -14,6 +14,7 @@ struct ShotPicture {
   int64_t time_ms = 0;
   const Page& pixels;
   const std::array<uint8_t, 16>& palette;
+  std::string_view title;  // the window's title at that moment
 };
 // Takes a shot; false with a reason when it cannot, which ends the run with exit code 2.
 using ShotSink = std::function<bool(const ShotPicture& shot, std::string& error)>;
@@ -29,6 +30,10 @@ class HeadlessHost : public Host {
   void InputQuery(QueryKind kind) override;
   void Delay(int delay_ms) override;
   HostDateTime Now() override;
+  // The virtual clock.
+  int64_t SteadyMs() override { return now_ms_; }
+  void SetTitle(const std::string& title) override { title_ = title; }
+  const std::string& Title() const { return title_; }
 
   int64_t VirtualTime() const { return now_ms_; }
   // Failing to open the display, to try the graphics stop.
@@ -46,8 +51,10 @@ class HeadlessHost : public Host {
   uint64_t step_ = 0;  // query or delay counter
   uint64_t last_applied_step_ = static_cast<uint64_t>(-1);
   std::string refuse_display_;
+  std::string title_;
 };
 
-// Writes a page as an indexed-colour PNG whose palette holds the 16 colours in force.
+// Writes a page as an indexed-colour PNG whose palette holds the 16 colours in force, with the
+// window's title in a tEXt chunk of keyword Title.
 bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::array<uint8_t, 16>& palette,
-                     std::string& error);
+                     const std::string& title, std::string& error);

@@ -86,8 +86,19 @@ void WindowEvents::HandleKey(const SDL_KeyboardEvent& event) {
     case KeyMeaning::Codes:
       for (int i = 0; i < key.count; ++i) PushKey(key.codes[i]);
       break;
+    case KeyMeaning::Quit: CloseRequested();
+    case KeyMeaning::Screenshot:
+    case KeyMeaning::ScreenshotPixels:
+      if (event.repeat == 0) screenshot_ = key.meaning;
+      break;
     case KeyMeaning::None: break;
   }
+}
+
+KeyMeaning WindowEvents::TakeScreenshotRequest() {
+  const KeyMeaning request = screenshot_;
+  screenshot_ = KeyMeaning::None;
+  return request;
 }
 
 void WindowEvents::PointerAt(int windowX, int windowY) {

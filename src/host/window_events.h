@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/replay.h"
+#include "host/window_input.h"
 #include "host/window_screen.h"
 
 // Which pointer positions a recording writes: a position already written is skipped, unless
@@ -32,6 +33,8 @@ class WindowEvents {
   bool DeliverPending();
   // Waits up to timeout_ms for an event, then delivers it and what followed it.
   bool WaitAndDeliver(int timeout_ms);
+  // A screenshot the player asked for since the last call: None, Screenshot or ScreenshotPixels.
+  KeyMeaning TakeScreenshotRequest();
 
  private:
   void Handle(const SDL_Event& event);
@@ -50,4 +53,5 @@ class WindowEvents {
   ReplayRecorder* recorder_ = nullptr;
   std::chrono::steady_clock::time_point recording_start_{};
   RecordedPointer pointer_;
+  KeyMeaning screenshot_ = KeyMeaning::None;
 };

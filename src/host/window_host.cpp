@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "host/pacing.h"
+#include "host/screenshot.h"
 #include "host/window_events.h"
 #include "host/window_screen.h"
 #include "platform/dos.h"
@@ -31,8 +32,18 @@ class WindowHost final : public Host {
   void InputQuery(QueryKind kind) override;
   void Delay(int delay_ms) override;
   HostDateTime Now() override;
+  int64_t SteadyMs() override {
+    return std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count();
+  }
+  void SetTitle(const std::string& title) override;
 
  private:
+  // What the player asked of the window itself since the last look: a screenshot; and the end
+  // of the title's notice about one.
+  void AfterEvents();
+  void TakeScreenshot(KeyMeaning kind);
+  // A wait shortened so that the notice ends on time.
+  int UntilNoticeEnds(int wait_ms) const;
   void WaitWhileIdle();
   Clock::time_point NextPresentDue() const { return last_present_ + screen_.RefreshInterval(); }
   void PresentWhenDue();
@@ -42,7 +53,47 @@ class WindowHost final : public Host {
   WindowEvents events_;
   Clock::time_point last_present_{};
   Clock::time_point last_activity_ = Clock::now();
+  std::string title_ = "TESSELIMBRA";  // the program's title
+  bool notice_shown_ = false;          // the title tells of a screenshot instead, until notice_end_
+  Clock::time_point notice_end_{};
 };
+
+// How long the title tells of a screenshot.
+constexpr milliseconds NoticeLength{2000};
+
+void WindowHost::SetTitle(const std::string& title) {
+  title_ = title;
+  if (!notice_shown_) screen_.SetTitle(title_);
+}
+
+void WindowHost::AfterEvents() {
+  const KeyMeaning request = events_.TakeScreenshotRequest();
+  if (request != KeyMeaning::None) TakeScreenshot(request);
+  if (notice_shown_ && Clock::now() >= notice_end_) {
+    notice_shown_ = false;
+    screen_.SetTitle(title_);
+  }
+}
+
+void WindowHost::TakeScreenshot(KeyMeaning kind) {
+  const int height =
+      kind == KeyMeaning::ScreenshotPixels || screen_.SquarePixels() ? ScreenHeight : ShotHeight43;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string name, error;
+  const bool saved =
+      SaveScreenshot(VisualPage(), CurrentPalette(), ShotWidth, height, title_, local, name, error);
+  screen_.SetTitle(saved ? "TESSELIMBRA - screenshot saved as " + name
+                         : "TESSELIMBRA - no screenshot: " + error);
+  notice_shown_ = true;
+  notice_end_ = Clock::now() + NoticeLength;
+}
+
+int WindowHost::UntilNoticeEnds(int wait_ms) const {
+  if (!notice_shown_) return wait_ms;
+  return std::min(wait_ms, std::max(1, pacing::WaitMilliseconds(notice_end_ - Clock::now())));
+}
 
 bool WindowHost::OpenDisplay(std::string& reason) {
   if (screen_.IsOpen()) return true;
@@ -66,8 +117,10 @@ void WindowHost::InputQuery(QueryKind kind) {
     return;
   }
   bool delivered = events_.DeliverPending();
+  AfterEvents();
   if (pacing::ShouldWaitForInput(reads, delivered, screen_.Changed(), Clock::now(), last_activity_)) {
     WaitWhileIdle();
+    AfterEvents();
     delivered = true;
   }
   if (delivered) last_activity_ = Clock::now();
@@ -87,14 +140,15 @@ void WindowHost::Delay(int delay_ms) {
   } else {
     for (;;) {
       events_.DeliverPending();
+      AfterEvents();
       auto now = Clock::now();
       if (screen_.Changed() && now >= NextPresentDue()) {
         Present();
         now = Clock::now();
       }
       if (now >= end) break;
-      events_.WaitAndDeliver(
-          pacing::WaitMilliseconds(pacing::DelayWake(end, screen_.Changed(), NextPresentDue()) - now));
+      events_.WaitAndDeliver(UntilNoticeEnds(
+          pacing::WaitMilliseconds(pacing::DelayWake(end, screen_.Changed(), NextPresentDue()) - now)));
     }
   }
   // The delay was the program's own wait, not polling: what it asks next is answered at once.
@@ -104,8 +158,8 @@ void WindowHost::Delay(int delay_ms) {
 // Waits for the next event or the next second, whichever comes first; either is news for the
 // program, which shows the new second on its clock panel.
 void WindowHost::WaitWhileIdle() {
-  events_.WaitAndDeliver(
-      pacing::WaitMilliseconds(pacing::IdleWaitLength(std::chrono::system_clock::now().time_since_epoch())));
+  events_.WaitAndDeliver(UntilNoticeEnds(
+      pacing::WaitMilliseconds(pacing::IdleWaitLength(std::chrono::system_clock::now().time_since_epoch()))));
 }
 
 void WindowHost::PresentWhenDue() {
@@ -115,6 +169,7 @@ void WindowHost::PresentWhenDue() {
     const auto due = NextPresentDue();
     if (now >= due) break;
     events_.WaitAndDeliver(pacing::WaitMilliseconds(due - now));
+    AfterEvents();
   }
   Present();
 }

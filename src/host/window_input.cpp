@@ -129,6 +129,9 @@ KeyTranslation TranslateKey(SDL_Keycode key, uint16_t modifiers) {
   const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
   // Alt+Enter and F11 belong to the window: they switch between window and full screen.
   if (key == SDLK_F11 || (alt && enter)) return {KeyMeaning::ToggleFullscreen, {}, 0};
+  if (key == SDLK_F12)
+    return {(modifiers & KMOD_SHIFT) != 0 ? KeyMeaning::ScreenshotPixels : KeyMeaning::Screenshot, {}, 0};
+  if (key == SDLK_q && (modifiers & KMOD_CTRL) != 0 && !alt) return {KeyMeaning::Quit, {}, 0};
   if (enter) return Codes(13);
   switch (key) {
     case SDLK_BACKSPACE: return Codes(8);

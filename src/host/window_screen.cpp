@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/x11_errors.h"
 #include "platform/mouse_driver.h"
 
 namespace {
 
-constexpr const char* WindowTitle = "TESSELIMBRA";
 constexpr int LargestChosenScale = 2;
 
 // The first window's width for a scale: 350 rows per scale step in the chosen shape.
@@ -85,6 +85,7 @@ bool WindowScreen::Open(std::string& reason) {
   if (!video_initialised_) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
     video_initialised_ = true;
+    KeepLateWakeupsHarmless();
   }
   // Without a window system SDL falls back to drivers whose windows nobody sees; the player
   // has to ask for one of those by name.
@@ -104,7 +105,7 @@ bool WindowScreen::Open(std::string& reason) {
   if (useRenderer && (chosen == nullptr || std::string_view(chosen).rfind("opengl", 0) == 0))
     flags |= SDL_WINDOW_OPENGL;
   window_.reset(
-      SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
+      SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
   if (!window_) return fail();
   if (useRenderer && !CreateRenderer()) {
     // No renderer after all: the processor draws into the window surface.
@@ -320,4 +321,9 @@ void WindowScreen::DrawIntoSurface(bool forced) {
   shown_palette_ = palette;
   surface_width_ = surface->w;
   surface_height_ = surface->h;
+}
+
+void WindowScreen::SetTitle(const std::string& title) {
+  title_ = title;
+  if (window_) SDL_SetWindowTitle(window_.get(), title_.c_str());
 }

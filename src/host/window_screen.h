@@ -55,6 +55,9 @@ class WindowScreen {
   // The picture moved under a resting pointer: it may now be over a bar, or over the picture.
   void UpdateOsPointerAfterResize();
   void ToggleFullscreen();
+  // The window's title, kept for a window made later.
+  void SetTitle(const std::string& title);
+  bool SquarePixels() const { return options_.squarePixels; }
 
  private:
   struct SdlDestroy {
@@ -96,4 +99,5 @@ class WindowScreen {
   uint64_t presented_version_ = 0;
   bool forced_ = true;
   bool os_pointer_shown_ = true;
+  std::string title_ = "TESSELIMBRA";
 };

@@ -2,6 +2,7 @@
 // The one seam between the platform and whatever runs it (a window or a replay).
 // The host delivers input through the notification calls of the mouse driver and the
 // keyboard, tells the time, waits, and presents the visible page; nothing else.
+#include <cstdint>
 #include <string>
 
 struct HostDateTime {
@@ -36,6 +37,10 @@ class Host {
   // Lets delay_ms milliseconds pass, still delivering input and presenting the screen.
   virtual void Delay(int delay_ms) = 0;
   virtual HostDateTime Now() = 0;
+  // Milliseconds on a clock that never goes back, for the time played.
+  virtual int64_t SteadyMs() = 0;
+  // The title of the window around the screen; a host without one keeps it for its shots.
+  virtual void SetTitle(const std::string& title) = 0;
 };
 
 void InstallHost(Host* host);

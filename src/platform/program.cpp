@@ -1,6 +1,7 @@
 #include "platform/program.h"
 
 #include "platform/console.h"
+#include "platform/desktop.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
@@ -15,6 +16,7 @@ void ResetPlatform() {
   ResetConsole();
   ResetKeyboard();
   ResetMouseDriver();
+  ResetDesktop();
 }
 
 int RunDosProgram(Host& host, void (*program)()) {

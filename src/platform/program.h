@@ -5,7 +5,8 @@
 
 class Host;
 
-// Puts the whole platform back: run-time, files, graphics, console, keyboard, mouse driver.
+// Puts the whole platform back: run-time, files, graphics, console, keyboard, mouse driver,
+// the window title.
 void ResetPlatform();
 
 // Puts every platform service back to its start-up state, installs the host, runs the program

@@ -7,6 +7,7 @@
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "puzzle/play_count.h"
 #include "shell/message.h"
 
 namespace {
@@ -52,6 +53,7 @@ void BuildBoard(const BoardKind& kind) {
   MendUnsolvable(kind);
   MarkHole(kind);
   ShowMouse();
+  StartCount();
 }
 
 void DrawGrid(const BoardKind& kind) {

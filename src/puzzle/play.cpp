@@ -3,6 +3,7 @@
 #include "mouse/mouse.h"
 #include "platform/graph.h"
 #include "puzzle/build.h"
+#include "puzzle/play_count.h"
 #include "shell/main_program.h"
 #include "shell/main_screen.h"
 #include "shell/message.h"
@@ -29,8 +30,10 @@ void PlayPuzzle() {
   DrawMenuLabels(14);
   UseMoveCursor();
   ShowMouse();
+  EnterPlayCount();
   do {
     UpdateTimePanel(12);
+    TickPlayCount();
     GetButtonRelease(0, MouseInfo);
     if (MouseInfo.Count == 0) continue;
     // The pointer's position now, not where the release happened.
@@ -52,6 +55,7 @@ void PlayPuzzle() {
   OutTextXY(19, 316, "STOP-PLAY ");
   DrawMenuLabels(0);
   ShowMouse();
+  LeavePlayCount();
 }
 
 void ClickCell(const BoardKind& kind) {
@@ -74,6 +78,7 @@ void MovePiece(const BoardKind& kind, int16_t c, int16_t r, int16_t tc, int16_t 
   kind.Hole(tc, tr) = 0;
   kind.Hole(c, r) = 1;
   ShowMouse();
+  CountMove();
 }
 
 void CheckWin(const BoardKind& kind) {
@@ -83,6 +88,7 @@ void CheckWin(const BoardKind& kind) {
       if (kind.Board(c, r) - prev != 1) return;
       prev = kind.Board(c, r);
     }
+  CountWin(kind);
   UseSmileCursor();
   ShowMessage("YOU WIN:", "You lucky dog.", 15);
 }

@@ -10,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/graph.h"
 #include "puzzle/numbers.h"
+#include "puzzle/play_count.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/message.h"
@@ -176,6 +177,7 @@ void SaveGame() {
   HideMouse();
   const bool saved = WriteSavedGame(*kind);
   ShowMouse();
+  if (saved) SaveCountPicture();
   if (!saved) ShowMessage("ERROR:", "Cannot save game.", 15);
 }
 
@@ -190,6 +192,10 @@ void LoadGame() {
   if (file.outcome == SavedGameBytes::Outcome::Read) game = ParseSavedGame(file.bytes);
   if (game) InstallSavedGame(*game);
   ShowMouse();
+  if (game) {
+    LoadCountPicture();
+    StartCount();
+  }
   if (file.outcome == SavedGameBytes::Outcome::Gone)
     ShowMessage("NOTICE:", "No game found to load.", 15);
   else if (file.outcome == SavedGameBytes::Outcome::Unreadable)

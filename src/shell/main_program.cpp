@@ -12,6 +12,7 @@
 #include "puzzle/build.h"
 #include "puzzle/numbers.h"
 #include "puzzle/play.h"
+#include "puzzle/play_count.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
 #include "puzzle/thumbnail.h"
@@ -102,6 +103,7 @@ void MainProgram() {
   ClearThumbnail();
   RegisterGraphicsDriver();
   OpenGraphics();
+  ShowCountTitle();
   InitBlockText();
   InitGamePalette();
   ApplyGamePalette();
@@ -151,6 +153,7 @@ void ResetGameState() {
   ResetSelector();
   ResetGamePalette();
   ResetPcxReader();
+  ResetPlayCount();
 }
 
 int RunGame(Host& host) {

@@ -75,6 +75,8 @@ class WindowProgramTest : public ::testing::Test {
       std::freopen("err.txt", "w", stderr);
       std::freopen("/dev/null", "w", stdout);
       ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+      // The player's folder is made in the test's folder, never in the home of whoever runs the tests.
+      ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
       execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--record", record.c_str(), nullptr);
       _exit(127);
     }
@@ -119,10 +121,12 @@ TEST(WindowCommandLine, ARecordingThatCannotBeWrittenRefusesToStart) {
        "cannot record into /no/such/folder.rep: No such file or directory\n"},
       {"the first write fails", "/dev/full", "cannot record into /dev/full: No space left on device\n"},
   };
+  // The player's folder is made in a folder of the test's own.
+  const fs::path data = fs::temp_directory_path() / ("tesselimbra-record-" + std::to_string(::getpid()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string command =
-        std::string("DISPLAY= '") + TESSELIMBRA_BINARY + "' --record " + c.file + " 2>&1";
+    const std::string command = "DISPLAY= XDG_DATA_HOME='" + data.string() + "' '" + TESSELIMBRA_BINARY +
+                                "' --record " + c.file + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[512];
@@ -131,6 +135,7 @@ TEST(WindowCommandLine, ARecordingThatCannotBeWrittenRefusesToStart) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
     EXPECT_EQ(output, "tesselimbra: " + c.says);
   }
+  fs::remove_all(data);
 }
 
 // SIGHUP and SIGQUIT end the game as SIGTERM and a closed window do: exit code 0, nothing on

@@ -218,6 +218,27 @@ TEST(Patterns, APictureOverABuiltPuzzleDiscardsThePuzzle) {
   }
 }
 
+// Labels shown on one board and a new picture loaded: NUMBER on the next board of the same kind
+// shows and hides that board's own labels, and no patch of the old picture is held or put back.
+TEST(Patterns, LabelsOfTheOldBoardNeverComeBackOnTheNext) {
+  ScratchDirectory dir;
+  WriteHostFile("COFFEE.PCX", ReadHostFile(Pictures / "COFFEE.PCX"));
+  const std::string loadPicture = ClickPatterns + ListRow(0) + Enter + "wait 300\n";
+  const std::string build25 = "click 50 60\nwait 100\n" + ListRow(1) + Enter + "wait 300\n";
+  const std::string number = "click 50 160\nwait 300\n";
+  const GameRun run =
+      RunReplay(AfterStartUp + loadPicture + build25 + number + loadPicture + "shot reloaded.png\n" +
+                build25 + "shot built.png\n" + number + number + "shot toggled.png\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Page& built = run.ShotNamed("built.png").pixels;
+  const Page& toggled = run.ShotNamed("toggled.png").pixels;
+  int changed = 0;
+  for (int y = 35; y <= 335; ++y)
+    for (int x = 125; x <= 625; ++x) changed += Pixel(built, x, y) != Pixel(toggled, x, y);
+  EXPECT_EQ(changed, 0) << "NUMBER twice must give back the board as built";
+  EXPECT_FALSE(Numbers25Shown);
+}
+
 TEST(Patterns, AFailedLoadAfterASuccessKeepsTheColoursOnABlackArea) {
   ScratchDirectory dir;
   const std::string coffee = ReadHostFile(Pictures / "COFFEE.PCX");

@@ -1,5 +1,38 @@
 #include "support/test_host.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+// Every test process works in a scratch folder of its own, so that what the game writes in its
+// current directory (a saved game, the best wins) lands nowhere else and goes with the process.
+class ScratchFolder : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    folder_ = std::filesystem::temp_directory_path() / ("tesselimbra-scratch-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path folder_;
+};
+
+[[maybe_unused]] ::testing::Environment* const Scratch =
+    ::testing::AddGlobalTestEnvironment(new ScratchFolder);
+
+}  // namespace
+
 const Shot& GameRun::ShotNamed(const std::string& file) const {
   for (const Shot& s : shots)
     if (s.file == file) return s;
@@ -10,7 +43,8 @@ const Shot& GameRun::ShotNamed(const std::string& file) const {
 
 ShotSink KeepShotsIn(std::vector<Shot>& shots) {
   return [&shots](const ShotPicture& shot, std::string&) {
-    shots.push_back({std::string(shot.file), shot.time_ms, shot.pixels, shot.palette});
+    shots.push_back(
+        {std::string(shot.file), shot.time_ms, shot.pixels, shot.palette, std::string(shot.title)});
     return true;
   };
 }

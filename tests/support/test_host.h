@@ -40,6 +40,8 @@ class QuietHost : public Host {
     now_ms += delay_ms;
   }
   HostDateTime Now() override { return clock; }
+  int64_t SteadyMs() override { return now_ms; }
+  void SetTitle(const std::string& title) override { titles.push_back(title); }
 
   bool mouse = true;
   bool display = true;
@@ -51,6 +53,7 @@ class QuietHost : public Host {
   std::vector<bool> cursorShownAtDelay;
   std::function<void()> duringDelay;  // input arriving while a delay runs
   HostDateTime clock;
+  std::vector<std::string> titles;  // every title handed over, in order
 };
 
 // Platform services reset, a quiet host installed and graphics open on page 0.
@@ -93,6 +96,7 @@ struct Shot {
   int64_t time_ms = 0;
   Page pixels{};
   std::array<uint8_t, 16> palette{};
+  std::string title;  // the window's title at that moment
 };
 
 // Shot sinks for tests: keep every shot in memory, or take them and keep nothing.

@@ -1,0 +1,92 @@
+#include "app/player_folder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+bool HoldsBundledFiles(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (IsBundledFile(it->path())) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<fs::path> DefaultPlayerFolder(const char* xdgDataHome, const char* home) {
+  // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
+  if (xdgDataHome != nullptr && fs::path(xdgDataHome).is_absolute())
+    return fs::path(xdgDataHome) / "tesselimbra";
+  if (home != nullptr && fs::path(home).is_absolute())
+    return fs::path(home) / ".local" / "share" / "tesselimbra";
+  return std::nullopt;
+}
+
+fs::path BundledPicturesFolder(const fs::path& executable) {
+  const fs::path installed = executable.parent_path() / TESSELIMBRA_DATA_FROM_BIN;
+  if (HoldsBundledFiles(installed)) return installed.lexically_normal();
+  return fs::path(TESSELIMBRA_SOURCE_PICTURES);
+}
+
+bool IsBundledFile(const fs::path& file) {
+  const std::string name = Upper(file.filename().string());
+  return name == "CREDITS" || (name.size() > 4 && name.ends_with(".PCX"));
+}
+
+FolderOutcome PreparePlayerFolder(const fs::path& folder, const fs::path& bundled, std::string& message) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(folder, ec);
+  if (fs::is_directory(status)) return FolderOutcome::Existing;
+  if (fs::exists(status)) {
+    message = folder.string() + " is not a folder";
+    return FolderOutcome::Failed;
+  }
+  const fs::path parent = folder.parent_path().empty() ? fs::path(".") : folder.parent_path();
+  fs::create_directories(parent, ec);
+  if (ec) {
+    message = "cannot make " + parent.string() + ": " + ec.message();
+    return FolderOutcome::Failed;
+  }
+  const fs::path fresh = parent / (folder.filename().string() + ".new-" + std::to_string(::getpid()));
+  fs::remove_all(fresh, ec);
+  if (!fs::create_directory(fresh, ec)) {
+    message = "cannot make " + fresh.string() + ": " + ec.message();
+    return FolderOutcome::Failed;
+  }
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(bundled, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file() && IsBundledFile(it->path())) files.push_back(it->path());
+  if (files.empty())
+    message =
+        "warning: no bundled pictures in " + bundled.string() + "; " + folder.string() + " starts empty";
+  for (const fs::path& file : files) {
+    if (!fs::copy_file(file, fresh / file.filename(), fs::copy_options::none, ec)) {
+      message = "cannot copy " + file.string() + " into " + fresh.string() + ": " + ec.message();
+      fs::remove_all(fresh, ec);
+      return FolderOutcome::Failed;
+    }
+  }
+  // rename() refuses to replace a folder that is not empty, so a folder made meanwhile by
+  // another start (or by the player) is kept.
+  fs::rename(fresh, folder, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove_all(fresh, ignored);
+    if (fs::is_directory(folder, ignored)) return FolderOutcome::Existing;
+    message = "cannot make " + folder.string() + ": " + ec.message();
+    return FolderOutcome::Failed;
+  }
+  return FolderOutcome::Made;
+}

@@ -1,0 +1,24 @@
+#include "platform/desktop.h"
+
+#include "platform/host.h"
+
+namespace {
+
+struct DesktopState {
+  std::string title;
+};
+DesktopState Desktop;
+
+}  // namespace
+
+void SetWindowTitle(const std::string& title) {
+  if (title == Desktop.title) return;
+  Desktop.title = title;
+  CurrentHost().SetTitle(title);
+}
+
+const std::string& WindowTitle() { return Desktop.title; }
+
+int64_t SteadyClockMs() { return CurrentHost().SteadyMs(); }
+
+void ResetDesktop() { Desktop = DesktopState{}; }

@@ -1,0 +1,14 @@
+#pragma once
+// What the program tells the desktop around the DOS screen, through the host: the window's
+// title. And the steady clock the time played is measured on, which, unlike the DOS clock,
+// never jumps with the date or the time of day.
+#include <cstdint>
+#include <string>
+
+// Hands the title to the host when it differs from the one handed last.
+void SetWindowTitle(const std::string& title);
+// The title handed last; empty before the first.
+const std::string& WindowTitle();
+int64_t SteadyClockMs();
+
+void ResetDesktop();

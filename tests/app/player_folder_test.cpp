@@ -1,0 +1,159 @@
+// The player's folder: where it is, its first start, later starts, and the program's --dir.
+#include "app/player_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Every file under a folder with its bytes.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    files[fs::relative(entry.path(), folder).string()] =
+        entry.is_regular_file() ? ReadAll(entry.path()) : "<dir>";
+  return files;
+}
+
+class PlayerFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("tesselimbra-folder-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "bundled" / "extra");
+    WriteFile(root / "bundled" / "CAT.PCX", "cat picture");
+    WriteFile(root / "bundled" / "moon.pcx", "moon picture");
+    WriteFile(root / "bundled" / "CREDITS", "who took them");
+    WriteFile(root / "bundled" / "NOTES.TXT", "not a picture");
+    WriteFile(root / "bundled" / "extra" / "DEEP.PCX", "in a subfolder");
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST(DefaultPlayerFolder, FollowsTheBaseDirectoryRules) {
+  struct Case {
+    const char* name;
+    const char* xdg;
+    const char* home;
+    const char* expected;  // nullptr: no folder
+  };
+  const Case cases[] = {
+      {"XdgDataHomeWins", "/data", "/home/p", "/data/tesselimbra"},
+      {"UnsetXdgFallsBackToHome", nullptr, "/home/p", "/home/p/.local/share/tesselimbra"},
+      {"EmptyXdgIsUnset", "", "/home/p", "/home/p/.local/share/tesselimbra"},
+      {"RelativeXdgIsIgnored", "data", "/home/p", "/home/p/.local/share/tesselimbra"},
+      {"NeitherGivesNothing", nullptr, nullptr, nullptr},
+      {"RelativeHomeGivesNothing", nullptr, "home", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto folder = DefaultPlayerFolder(c.xdg, c.home);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(folder.has_value()) << c.name;
+    } else {
+      ASSERT_TRUE(folder.has_value()) << c.name;
+      EXPECT_EQ(*folder, fs::path(c.expected)) << c.name;
+    }
+  }
+}
+
+TEST_F(PlayerFolderTest, TheFirstStartMakesTheFolderWithCopiesOfThePicturesAndCredits) {
+  const fs::path folder = root / "home" / ".local" / "share" / "tesselimbra";
+  std::string message;
+  EXPECT_EQ(PreparePlayerFolder(folder, root / "bundled", message), FolderOutcome::Made);
+  EXPECT_EQ(message, "");
+  const std::map<std::string, std::string> expected = {
+      {"CAT.PCX", "cat picture"}, {"moon.pcx", "moon picture"}, {"CREDITS", "who took them"}};
+  EXPECT_EQ(Contents(folder), expected);
+  // The folder it was filled in has taken the final name: nothing else is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(PlayerFolderTest, LaterStartsLeaveThePlayersFolderAsItIs) {
+  const fs::path folder = root / "player";
+  std::string message;
+  ASSERT_EQ(PreparePlayerFolder(folder, root / "bundled", message), FolderOutcome::Made);
+  // The player changes a picture, deletes one and adds their own.
+  WriteFile(folder / "CAT.PCX", "the player's own cat");
+  fs::remove(folder / "moon.pcx");
+  WriteFile(folder / "MINE.PCX", "mine");
+  const auto before = Contents(folder);
+  EXPECT_EQ(PreparePlayerFolder(folder, root / "bundled", message), FolderOutcome::Existing);
+  EXPECT_EQ(Contents(folder), before);
+}
+
+TEST_F(PlayerFolderTest, AFileInTheFoldersPlaceIsRefusedAndKept) {
+  WriteFile(root / "player", "a file");
+  std::string message;
+  EXPECT_EQ(PreparePlayerFolder(root / "player", root / "bundled", message), FolderOutcome::Failed);
+  EXPECT_NE(message.find("not a folder"), std::string::npos);
+  EXPECT_EQ(ReadAll(root / "player"), "a file");
+}
+
+TEST_F(PlayerFolderTest, WithoutBundledPicturesTheFolderStartsEmptyWithAWarning) {
+  std::string message;
+  EXPECT_EQ(PreparePlayerFolder(root / "player", root / "nowhere", message), FolderOutcome::Made);
+  EXPECT_TRUE(fs::is_empty(root / "player"));
+  EXPECT_NE(message.find("warning"), std::string::npos);
+}
+
+TEST(BundledPicturesFolder, PrefersShareBesideTheProgramsBinFolder) {
+  const fs::path prefix = fs::temp_directory_path() / ("tesselimbra-prefix-" + std::to_string(::getpid()));
+  fs::remove_all(prefix);
+  fs::create_directories(prefix / "bin");
+  // An installation without pictures is passed over for the source tree's.
+  EXPECT_EQ(BundledPicturesFolder(prefix / "bin" / "tesselimbra"),
+            fs::path(TESSELIMBRA_SOURCE_DIR) / "pictures");
+  fs::create_directories(prefix / "share" / "tesselimbra");
+  WriteFile(prefix / "share" / "tesselimbra" / "CAT.PCX", "cat");
+  EXPECT_EQ(BundledPicturesFolder(prefix / "bin" / "tesselimbra"), prefix / "share" / "tesselimbra");
+  fs::remove_all(prefix);
+}
+
+// The program itself: --dir is the folder it plays in, made and filled when new; a headless run
+// without --dir stays in the current directory and makes no player's folder.
+TEST_F(PlayerFolderTest, TheProgramPlaysInDirAndAHeadlessRunElsewhereMakesNoFolder) {
+  WriteFile(root / "run.rep", "shot where.png\n");
+  const fs::path xdg = root / "xdg";
+  const auto run = [&](const std::string& args) {
+    const std::string command = "cd '" + root.string() + "' && XDG_DATA_HOME='" + xdg.string() + "' '" +
+                                TESSELIMBRA_BINARY + "' --headless --replay run.rep " + args + " 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(run("--dir game"), 0);
+  // The shot is written in the folder played in, beside copies of the bundled pictures.
+  EXPECT_TRUE(fs::exists(root / "game" / "where.png"));
+  EXPECT_FALSE(fs::exists(root / "where.png"));
+  const fs::path source = fs::path(TESSELIMBRA_SOURCE_DIR) / "pictures";
+  for (const auto& entry : fs::directory_iterator(source)) {
+    if (!IsBundledFile(entry.path())) continue;
+    EXPECT_EQ(ReadAll(root / "game" / entry.path().filename()), ReadAll(entry.path())) << entry.path();
+  }
+  ASSERT_EQ(run(""), 0);
+  EXPECT_TRUE(fs::exists(root / "where.png"));
+  EXPECT_FALSE(fs::exists(xdg));
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// The game as a desktop program in a real window on a virtual X server: the player's folder
+// made at the first start, the title during PLAY, F12 and Shift+F12 screenshots against the
+// headless picture of the same moment, and Ctrl+Q. Built only with the window host.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "files/selector_support.h"
+#include "host/screenshot.h"
+#include "host/window_host.h"
+#include "support/test_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool OnPath(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Output(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  pclose(pipe);
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+  return output;
+}
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  std::string title;
+};
+
+// An 8-bit RGB PNG with its Title text; width 0 when it cannot be read.
+Png ReadRgbPng(const fs::path& file) {
+  Png p;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return p;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
+      p.width = static_cast<int>(png_get_image_width(png, info));
+      p.height = static_cast<int>(png_get_image_height(png, info));
+      p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
+      for (int y = 0; y < p.height; ++y)
+        png_read_row(png, &p.rgb[static_cast<size_t>(y) * p.width * 3], nullptr);
+      png_read_end(png, info);
+      png_textp text = nullptr;
+      const int count = png_get_text(png, info, &text, nullptr);
+      for (int i = 0; i < count; ++i)
+        if (std::string(text[i].key) == "Title") p.title.assign(text[i].text, text[i].text_length);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return p;
+}
+
+// Whether a screen pixel lies in the date or the time panel, which show the real clock in the
+// window and the replay's in the headless run.
+bool OnClockPanels(int x, int y) { return y < 25 && (x < 110 || x >= 530); }
+
+class WindowDesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"})
+      if (!OnPath(tool)) GTEST_SKIP() << "needs " << tool;
+    dir = fs::temp_directory_path() / ("tesselimbra-desktop-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    xvfb = fork();
+    ASSERT_GE(xvfb, 0);
+    if (xvfb == 0) {
+      ::close(ends[0]);
+      std::freopen("/dev/null", "w", stderr);
+      const std::string fd = std::to_string(ends[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             nullptr);
+      _exit(127);
+    }
+    ::close(ends[1]);
+    std::string number;
+    char c = 0;
+    while (::read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ends[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not come up";
+    display = ":" + number;
+  }
+  void TearDown() override {
+    if (game > 0) {
+      ::kill(game, SIGKILL);
+      ::waitpid(game, nullptr, 0);
+    }
+    if (xvfb > 0) {
+      ::kill(xvfb, SIGTERM);
+      ::waitpid(xvfb, nullptr, 0);
+    }
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+  std::string X(const std::string& args) {
+    return Output("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
+  }
+  // Polls up to 20 s until the condition holds.
+  static bool Within20s(const std::function<bool()>& condition) {
+    for (int i = 0; i < 400; ++i) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  std::string Title() { return X("getwindowname " + window); }
+  // A press held as a player holds it, at a screen pixel of the 640 x 350 screen shown at scale 1
+  // in the 4:3 shape: 467 x 350 window pixels.
+  void Press(int x, int y) {
+    X("mousemove --window " + window + " " + std::to_string((2 * x + 1) * 467 / 1280) + " " +
+      std::to_string(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    X("mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    X("mouseup 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  fs::path dir;
+  std::string display;
+  std::string window;
+  pid_t xvfb = -1;
+  pid_t game = -1;
+};
+
+TEST_F(WindowDesktopTest, TheTitleDuringPlayAndScreenshotsOfTheScreenWithoutTheCursorAndCtrlQ) {
+  game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    if (::chdir(dir.c_str()) != 0) _exit(127);
+    std::freopen("err.txt", "w", stderr);
+    std::freopen("/dev/null", "w", stdout);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--scale", "1", nullptr);
+    _exit(127);
+  }
+  ASSERT_TRUE(Within20s([&] {
+    window = X("search --name '^TESSELIMBRA$'");
+    return !window.empty() && window.find('\n') == std::string::npos;
+  })) << "no game window";
+  // The first start made the player's folder with the bundled pictures, and plays in it.
+  const fs::path folder = dir / "data" / "tesselimbra";
+  EXPECT_TRUE(fs::exists(folder / "CREDITS"));
+  EXPECT_TRUE(fs::exists(folder / "CHELSEA.PCX"));
+  EXPECT_EQ(Title(), "TESSELIMBRA");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  // BUILD the 25-piece board (second in the selector's list), then PLAY.
+  Press(50, 60);
+  Press(240 + 40, 70 + 76);
+  Press(240 + 140, 70 + 40);
+  Press(50, 80);
+  ASSERT_TRUE(Within20s([&] {
+    return std::regex_match(Title(), std::regex("TESSELIMBRA - 0 moves - 0:0[0-9]"));
+  })) << Title();
+  // The pointer rests over the board, so the cursor is on the screen: the screenshots leave it out.
+  X("mousemove --window " + window + " 200 200");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const auto shotFiles = [&] {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().starts_with("tesselimbra-")) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  X("key --window " + window + " F12");
+  ASSERT_TRUE(Within20s([&] { return shotFiles().size() == 1; }));
+  const fs::path shown = shotFiles()[0];
+  EXPECT_TRUE(std::regex_match(shown.filename().string(), std::regex(R"(tesselimbra-\d{8}-\d{6}\.png)")))
+      << shown.filename();
+  // The title tells of it, then shows the count again after two seconds.
+  const std::string notice = "TESSELIMBRA - screenshot saved as " + shown.filename().string();
+  ASSERT_TRUE(Within20s([&] { return Title() == notice; })) << Title();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(Title(), notice);
+  EXPECT_TRUE(Within20s([&] { return Title().rfind("TESSELIMBRA - 0 moves - ", 0) == 0; })) << Title();
+  X("key --window " + window + " shift+F12");
+  ASSERT_TRUE(Within20s([&] { return shotFiles().size() == 2; }));
+  fs::path pixels = shotFiles()[0] == shown ? shotFiles()[1] : shotFiles()[0];
+
+  // Ctrl+Q ends the game with exit code 0, as closing the window does.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  X("key --window " + window + " ctrl+q");
+  int status = -1;
+  ASSERT_TRUE(Within20s([&] { return ::waitpid(game, &status, WNOHANG) == game; }))
+      << "Ctrl+Q did not end the game";
+  game = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  // The same moment headless: start-up, BUILD, PLAY.
+  const GameRun run = RunReplay("wait 500\nclick 50 60\nwait 300\n" + PressAt(40, 76) + PressAt(140, 40) +
+                                "wait 300\nclick 50 80\nwait 500\nshot play.png\n");
+  const Shot& headless = run.ShotNamed("play.png");
+  const Png wide = ReadRgbPng(shown), own = ReadRgbPng(pixels);
+  ASSERT_EQ(wide.width, 640);
+  ASSERT_EQ(wide.height, 480);
+  ASSERT_EQ(own.width, 640);
+  ASSERT_EQ(own.height, 350);
+  EXPECT_EQ(wide.title.rfind("TESSELIMBRA - 0 moves - ", 0), 0u) << wide.title;
+  int differences = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      // Each row of the 4:3 picture shows the screen row under its centre: row y of 480 shows
+      // row (2y + 1) * 350 / 960 of 350.
+      const int row = (2 * y + 1) * 350 / 960;
+      if (OnClockPanels(x, row)) continue;
+      const uint32_t rgb = EgaCodeToRgb(headless.palette[At(headless, x, row)]);
+      const uint8_t* p = &wide.rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+      differences += p[0] != (rgb >> 16 & 0xFF) || p[1] != (rgb >> 8 & 0xFF) || p[2] != (rgb & 0xFF);
+    }
+  EXPECT_EQ(differences, 0) << "the 4:3 screenshot differs from the headless screen";
+  differences = 0;
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (OnClockPanels(x, y)) continue;
+      const uint32_t rgb = EgaCodeToRgb(headless.palette[At(headless, x, y)]);
+      const uint8_t* p = &own.rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+      differences += p[0] != (rgb >> 16 & 0xFF) || p[1] != (rgb >> 8 & 0xFF) || p[2] != (rgb & 0xFF);
+    }
+  EXPECT_EQ(differences, 0) << "the 640 x 350 screenshot differs from the headless screen";
+}
+
+// The picture of a screenshot: the screen row under each output row's centre, every column.
+TEST(Screenshot, RowsAndColumnsComeFromTheScreenPixelUnderEachCentre) {
+  Page page{};
+  for (int y = 0; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x) page[y * ScreenWidth + x] = static_cast<uint8_t>((x + 3 * y) % 16);
+  std::array<uint8_t, 16> palette{};
+  for (int i = 0; i < 16; ++i) palette[i] = static_cast<uint8_t>(63 - i);
+  for (const int height : {350, 480}) {
+    const std::vector<uint8_t> rgb = ScreenshotPixels(page, palette, 640, height);
+    ASSERT_EQ(rgb.size(), 640u * height * 3);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+      // Row centre (y + 0.5) / height of the picture, in screen rows.
+      const int row = static_cast<int>((y + 0.5) * 350 / height);
+      for (int x = 0; x < 640; ++x) {
+        const uint32_t c = EgaCodeToRgb(palette[(x + 3 * row) % 16]);
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+        wrong += p[0] != (c >> 16 & 0xFF) || p[1] != (c >> 8 & 0xFF) || p[2] != (c & 0xFF);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << height;
+  }
+  // Every screen row shows in the 4:3 picture, some of them twice.
+  std::vector<int> shown(350, 0);
+  for (int y = 0; y < 480; ++y) ++shown[ScreenRowOf(y, 480)];
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), 0);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), 2), 130);
+}
+
+TEST(Screenshot, NamesFollowTheLocalTimeAndLaterOnesOfASecondGetANumber) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 2;
+  t.tm_hour = 7;
+  t.tm_min = 5;
+  t.tm_sec = 9;
+  EXPECT_EQ(ScreenshotName(t), "tesselimbra-20261202-070509.png");
+  EXPECT_EQ(ScreenshotName(t, 2), "tesselimbra-20261202-070509-2.png");
+  // Two in one second: the second does not replace the first.
+  const fs::path folder = fs::temp_directory_path() / ("tesselimbra-shots-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  Page page{};
+  std::string first, second, error;
+  EXPECT_TRUE(SaveScreenshot(page, {}, 640, 350, "one", t, first, error)) << error;
+  EXPECT_TRUE(SaveScreenshot(page, {}, 640, 350, "two", t, second, error)) << error;
+  EXPECT_EQ(first, "tesselimbra-20261202-070509.png");
+  EXPECT_EQ(second, "tesselimbra-20261202-070509-2.png");
+  EXPECT_EQ(ReadRgbPng(first).title, "one");
+  EXPECT_EQ(ReadRgbPng(second).title, "two");
+  fs::current_path(previous);
+  fs::remove_all(folder);
+}
+
+}  // namespace

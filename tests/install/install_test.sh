@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The installed game: `install` puts every file in place in a fresh prefix and the desktop files
+# validate; `package` makes the Debian package and checks what its control file declares.
+set -euo pipefail
+# PROGRAMS and LIBRARIES: the programs this build installs, the Debian packages of the libraries
+# they link.
+what=$1 build=$2 id=$3 programs=$4 libraries=$5
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+case $what in
+install)
+  prefix=$work/prefix
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  expected=(share/tesselimbra/CREDITS share/applications/$id.desktop share/metainfo/$id.metainfo.xml
+            share/man/man6/tesselimbra.6.gz)
+  for program in $programs; do expected+=("bin/$program"); done
+  [[ " $programs " == *" tesselimbra-convert "* ]] && expected+=(share/man/man1/tesselimbra-convert.1.gz)
+  for size in 32 64 128 256; do expected+=("share/icons/hicolor/${size}x$size/apps/$id.png"); done
+  for file in "${expected[@]}"; do [ -s "$prefix/$file" ] || fail "$file is not installed"; done
+  for program in $programs; do
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+  done
+  pictures=$(find "$prefix/share/tesselimbra" -name '*.PCX' | wc -l)
+  [ "$pictures" -ge 1 ] || fail "no bundled picture in share/tesselimbra"
+  # Each icon is a PNG of its own size.
+  for size in 32 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/$id.png
+    file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon: $(file -b "$icon")"
+  done
+  grep -qx 'Categories=Game;LogicGame;' "$prefix/share/applications/$id.desktop" ||
+    fail "the desktop entry's categories are not Game;LogicGame;"
+  grep -qx "Exec=tesselimbra" "$prefix/share/applications/$id.desktop" || fail "the desktop entry runs something else"
+  desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
+  appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+  for page in $(cd "$prefix" && find share/man -name '*.gz'); do
+    warnings=$(MANWIDTH=80 man --warnings -l "$prefix/$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page: $warnings"
+    gzip -dc "$prefix/$page" | grep -q '@[A-Z_]*@' && fail "$page keeps a placeholder"
+  done
+  # The installed program finds its pictures beside its bin folder and gives them to a new folder.
+  : >"$work/empty.replay"
+  "$prefix/bin/tesselimbra" --headless --replay "$work/empty.replay" --dir "$work/player" || fail "the installed game"
+  for picture in "$prefix"/share/tesselimbra/*.PCX "$prefix/share/tesselimbra/CREDITS"; do
+    cmp -s "$picture" "$work/player/$(basename "$picture")" || fail "$(basename "$picture") was not given to a new folder"
+  done
+  ;;
+package)
+  cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
+  deb=$(find "$work" -maxdepth 1 -name 'tesselimbra_*.deb' | head -n 1)
+  [ -n "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no package"; exit 1; }
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "Depends: $depends"
+  for library in $libraries; do
+    [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] || fail "Depends does not name $library"
+  done
+  [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+  contents=$(dpkg-deb -c "$deb")
+  files=(./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml ./usr/share/tesselimbra/CREDITS
+         ./usr/share/icons/hicolor/256x256/apps/$id.png ./usr/share/man/man6/tesselimbra.6.gz)
+  for program in $programs; do files+=("./usr/bin/$program"); done
+  for file in "${files[@]}"; do
+    grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
+  done
+  ;;
+*) echo "usage: install_test.sh install|package BUILD APP-ID PROGRAMS LIBRARIES"; exit 2 ;;
+esac
+exit $failed

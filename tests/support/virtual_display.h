@@ -1,0 +1,23 @@
+#pragma once
+// A virtual X server (Xvfb) for tests of the real window, on a display number it picks itself,
+// so that tests running side by side never share one.
+#include <sys/types.h>
+
+#include <string>
+
+class VirtualDisplay {
+ public:
+  VirtualDisplay() = default;
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // Starts the server; false with the reason when none can be started here.
+  bool Start(std::string& why);
+  // ":N", for DISPLAY.
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t server_ = -1;
+  std::string name_;
+};
