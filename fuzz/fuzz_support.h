@@ -20,6 +20,8 @@ class FuzzHost : public Host {
     now_ms += delay_ms;
   }
   HostDateTime Now() override { return {}; }
+  int64_t SteadyMs() override { return now_ms; }
+  void SetTitle(const std::string&) override {}
 
   int delays = 0;
   int64_t now_ms = 0;
