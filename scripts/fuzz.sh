@@ -5,7 +5,7 @@
 # Corpora grow in build-fuzz/corpus/TARGET between runs; findings land in build-fuzz/findings/TARGET.
 #   FUZZ_JOBS=N      worker processes per campaign (default 1)
 #   FUZZ_TARGETS="…" the campaigns to run (default all): pcx, save, save-full, replay; NAME:N gives one N workers
-# After the runs every corpus unit is timed once more, and a unit over 50 ms of CPU fails the script.
+# After the runs every corpus unit is timed once more in a plain build, and a unit over 50 ms of CPU fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -72,12 +72,15 @@ for t in "${campaigns[@]}"; do
   echo "findings: $findings"
   [ "$findings" -eq 0 ] || status=1
 done
-# Every unit of each corpus, its seeds included, timed in CPU milliseconds outside the fuzzer (still with
-# the sanitizers and the coverage counters, so the figures are upper bounds for the plain program).
+# Every unit of each corpus, its seeds included, timed in CPU milliseconds by the same checks built plainly
+# (no sanitizers, no coverage), as the program meets the input.
+plain=$root/build-fuzz-units
+cmake -S "$root" -B "$plain" -DTESSELIMBRA_FUZZ_UNITS=ON -DTESSELIMBRA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$plain" -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target "${programs[@]/%/_units}" >/dev/null
 declare -A checker=([pcx]=pcx_fuzz_units [save]=saved_game_fuzz_units [replay]=replay_fuzz_units)
 for c in pcx save replay; do
   [ -d "$build/corpus/$c" ] || continue
   echo "=== slowest $c units"
-  (cd "$build" && ASAN_OPTIONS=detect_leaks=0 "./${checker[$c]}" "$slowest_allowed_ms" "corpus/$c" "seeds/$c") || status=1
+  (cd "$build" && "$plain/${checker[$c]}" "$slowest_allowed_ms" "corpus/$c" "seeds/$c") || status=1
 done
 exit $status
