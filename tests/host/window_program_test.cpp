@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "host/window_host.h"
+#include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
 
@@ -27,10 +28,6 @@ std::string ReadAll(const fs::path& file) {
   return all.str();
 }
 
-bool OnPath(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class WindowProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,32 +36,10 @@ class WindowProgramTest : public ::testing::Test {
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    // The server picks a free display itself and tells its number, so tests run side by side.
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    xvfb = fork();
-    ASSERT_GE(xvfb, 0);
-    if (xvfb == 0) {
-      ::close(ends[0]);
-      std::freopen("/dev/null", "w", stderr);
-      const std::string fd = std::to_string(ends[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             nullptr);
-      _exit(127);
-    }
-    ::close(ends[1]);
-    std::string number;
-    char c = 0;
-    while (::read(ends[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(ends[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not come up";
-    display = std::stoi(number);
+    std::string why;
+    ASSERT_TRUE(server.Start(why)) << why;
   }
   void TearDown() override {
-    if (xvfb > 0) {
-      ::kill(xvfb, SIGTERM);
-      ::waitpid(xvfb, nullptr, 0);
-    }
     if (!dir.empty()) fs::remove_all(dir);
   }
   // Starts the game in the test's folder with its error output in err.txt.
@@ -74,7 +49,7 @@ class WindowProgramTest : public ::testing::Test {
       if (::chdir(dir.c_str()) != 0) _exit(127);
       std::freopen("err.txt", "w", stderr);
       std::freopen("/dev/null", "w", stdout);
-      ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+      ::setenv("DISPLAY", server.Name().c_str(), 1);
       // The player's folder is made in the test's folder, never in the home of whoever runs the tests.
       ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
       execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--record", record.c_str(), nullptr);
@@ -84,8 +59,8 @@ class WindowProgramTest : public ::testing::Test {
   }
   // Whether the game's window is on the screen within 20 s.
   bool WindowShown() {
-    const std::string command = "xwininfo -root -children -display :" + std::to_string(display) +
-                                " 2>/dev/null | grep -q TESSELIMBRA";
+    const std::string command =
+        "xwininfo -root -children -display " + server.Name() + " 2>/dev/null | grep -q TESSELIMBRA";
     for (int i = 0; i < 400; ++i) {
       if (std::system(command.c_str()) == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -105,8 +80,7 @@ class WindowProgramTest : public ::testing::Test {
   }
 
   fs::path dir;
-  int display = 0;
-  pid_t xvfb = -1;
+  VirtualDisplay server;
 };
 
 // The recording is opened before any window, so these need no display.
