@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 
+#include "support/scratch_directory.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,9 +40,6 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
 class PlayerFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("tesselimbra-folder-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
     fs::create_directories(root / "bundled" / "extra");
     WriteFile(root / "bundled" / "CAT.PCX", "cat picture");
     WriteFile(root / "bundled" / "moon.pcx", "moon picture");
@@ -48,8 +47,8 @@ class PlayerFolderTest : public ::testing::Test {
     WriteFile(root / "bundled" / "NOTES.TXT", "not a picture");
     WriteFile(root / "bundled" / "extra" / "DEEP.PCX", "in a subfolder");
   }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path root = scratch.Path();
 };
 
 TEST(DefaultPlayerFolder, FollowsTheBaseDirectoryRules) {
@@ -119,8 +118,8 @@ TEST_F(PlayerFolderTest, WithoutBundledPicturesTheFolderStartsEmptyWithAWarning)
 }
 
 TEST(BundledPicturesFolder, PrefersShareBesideTheProgramsBinFolder) {
-  const fs::path prefix = fs::temp_directory_path() / ("tesselimbra-prefix-" + std::to_string(::getpid()));
-  fs::remove_all(prefix);
+  const ScratchDirectory scratch(ScratchDirectory::Aside);
+  const fs::path& prefix = scratch.Path();
   fs::create_directories(prefix / "bin");
   // An installation without pictures is passed over for the source tree's.
   EXPECT_EQ(BundledPicturesFolder(prefix / "bin" / "tesselimbra"),
@@ -128,7 +127,6 @@ TEST(BundledPicturesFolder, PrefersShareBesideTheProgramsBinFolder) {
   fs::create_directories(prefix / "share" / "tesselimbra");
   WriteFile(prefix / "share" / "tesselimbra" / "CAT.PCX", "cat");
   EXPECT_EQ(BundledPicturesFolder(prefix / "bin" / "tesselimbra"), prefix / "share" / "tesselimbra");
-  fs::remove_all(prefix);
 }
 
 // The program itself: --dir is the folder it plays in, made and filled when new; a headless run

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace fs = std::filesystem;
@@ -23,13 +24,6 @@ struct Process {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("tesselimbra-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   Process Run(const std::string& args, const std::string& replay = "") {
     if (!replay.empty()) std::ofstream(dir / "run.rep") << replay;
     const std::string command =
@@ -42,7 +36,8 @@ class ProgramTest : public ::testing::Test {
     p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return p;
   }
-  fs::path dir;
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path dir = scratch.Path();
 };
 
 // Each case: the arguments (as the shell reads them), the exit code, and a text the output holds.

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 #include "support/virtual_display.h"
 
@@ -64,10 +65,6 @@ class RealWindowTest : public ::testing::Test {
     if (x == nullptr) GTEST_SKIP() << "no X server can be started here: cannot connect to " << server.Name();
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor)) << "the X server has no XTEST";
-    dir = fs::temp_directory_path() / ("tesselimbra-real-window-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     fs::copy_file(Pictures / "COFFEE.PCX", dir / "COFFEE.PCX");
   }
   void TearDown() override {
@@ -76,7 +73,6 @@ class RealWindowTest : public ::testing::Test {
       ::waitpid(pid, nullptr, 0);
     }
     if (x != nullptr) XCloseDisplay(x);
-    if (!dir.empty()) fs::remove_all(dir);
   }
 
   pid_t StartGame(const std::vector<std::string>& options) {
@@ -200,7 +196,8 @@ class RealWindowTest : public ::testing::Test {
 
   VirtualDisplay server;
   Display* x = nullptr;
-  fs::path dir;
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path dir = scratch.Path();
   std::vector<pid_t> games;
 };
 

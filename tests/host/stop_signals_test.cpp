@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "puzzle/saved_game.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace fs = std::filesystem;
@@ -71,14 +72,10 @@ Replay Parsed(const std::string& text) {
 class StopSignalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("tesselimbra-signals-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     fs::copy_file(fs::path(TESSELIMBRA_SOURCE_DIR) / "tests/data/pictures/COFFEE.PCX", dir / "COFFEE.PCX");
   }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path dir = scratch.Path();
 };
 
 // Replay lines: a 25-piece board built from the picture, as a player clicks it.

@@ -19,6 +19,7 @@
 #include "files/selector_support.h"
 #include "host/screenshot.h"
 #include "host/window_host.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 #include "support/virtual_display.h"
 
@@ -79,9 +80,6 @@ class WindowDesktopTest : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool"})
       if (!OnPath(tool)) GTEST_SKIP() << "needs " << tool;
-    dir = fs::temp_directory_path() / ("tesselimbra-desktop-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     std::string why;
     ASSERT_TRUE(server.Start(why)) << why;
   }
@@ -90,7 +88,6 @@ class WindowDesktopTest : public ::testing::Test {
       ::kill(game, SIGKILL);
       ::waitpid(game, nullptr, 0);
     }
-    if (!dir.empty()) fs::remove_all(dir);
   }
   std::string X(const std::string& args) {
     return Output("DISPLAY=" + server.Name() + " xdotool " + args + " 2>/dev/null");
@@ -116,7 +113,8 @@ class WindowDesktopTest : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
 
-  fs::path dir;
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path dir = scratch.Path();
   std::string window;
   VirtualDisplay server;
   pid_t game = -1;
@@ -261,11 +259,7 @@ TEST(Screenshot, NamesFollowTheLocalTimeAndLaterOnesOfASecondGetANumber) {
   EXPECT_EQ(ScreenshotName(t), "tesselimbra-20261202-070509.png");
   EXPECT_EQ(ScreenshotName(t, 2), "tesselimbra-20261202-070509-2.png");
   // Two in one second: the second does not replace the first.
-  const fs::path folder = fs::temp_directory_path() / ("tesselimbra-shots-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder);
+  const ScratchDirectory folder;
   Page page{};
   std::string first, second, error;
   EXPECT_TRUE(SaveScreenshot(page, {}, 640, 350, "one", t, first, error)) << error;
@@ -274,8 +268,6 @@ TEST(Screenshot, NamesFollowTheLocalTimeAndLaterOnesOfASecondGetANumber) {
   EXPECT_EQ(second, "tesselimbra-20261202-070509-2.png");
   EXPECT_EQ(ReadRgbPng(first).title, "one");
   EXPECT_EQ(ReadRgbPng(second).title, "two");
-  fs::current_path(previous);
-  fs::remove_all(folder);
 }
 
 }  // namespace

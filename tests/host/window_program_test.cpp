@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "host/window_host.h"
+#include "support/scratch_directory.h"
 #include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
@@ -32,15 +33,8 @@ class WindowProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OnPath("Xvfb") || !OnPath("xwininfo")) GTEST_SKIP() << "needs Xvfb and xwininfo";
-    dir = fs::temp_directory_path() / ("tesselimbra-window-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     std::string why;
     ASSERT_TRUE(server.Start(why)) << why;
-  }
-  void TearDown() override {
-    if (!dir.empty()) fs::remove_all(dir);
   }
   // Starts the game in the test's folder with its error output in err.txt.
   pid_t StartGame(const std::string& record) {
@@ -79,7 +73,8 @@ class WindowProgramTest : public ::testing::Test {
     return -1;
   }
 
-  fs::path dir;
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path dir = scratch.Path();
   VirtualDisplay server;
 };
 

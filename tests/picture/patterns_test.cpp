@@ -15,6 +15,7 @@
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace {
@@ -202,16 +203,8 @@ class PcxReaderTest : public PlatformTest {
     ResetPcxReader();
     Page& page = ActivePageForWriting();
     for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>((i % 640 * 7 + i / 640 * 3) % 16);
-    old_cwd_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "pcx_reader_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
   }
   void TearDown() override {
-    fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
     ResetPcxReader();
     PlatformTest::TearDown();
   }
@@ -226,8 +219,7 @@ class PcxReaderTest : public PlatformTest {
   std::string palette = "unchanged";
 
  private:
-  fs::path old_cwd_;
-  fs::path dir_;
+  ScratchDirectory scratch_;
 };
 
 // ---- Colour map ------------------------------------------------------------------------

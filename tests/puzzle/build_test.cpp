@@ -6,6 +6,7 @@
 
 #include "files/selector_support.h"
 #include "mouse/mouse.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "puzzle/slide_solver.h"
 #include "shell/main_screen.h"
 #include "shell/panels.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace {

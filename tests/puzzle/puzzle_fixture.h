@@ -18,6 +18,7 @@
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_program.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace puzzle_test {
@@ -135,18 +136,9 @@ class PuzzleTest : public PlatformTest {
     ResetPuzzleState();
     ClearThumbnail();
     InitBlockText();
-    old_cwd_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "puzzle_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
   }
   void TearDown() override {
     ResetPuzzleState();
-    fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
     PlatformTest::TearDown();
   }
 
@@ -192,10 +184,7 @@ class PuzzleTest : public PlatformTest {
     return ShowsText(shown, 30, 12, title, 15) && ShowsText(shown, 30, 13, text, 15);
   }
 
-  fs::path dir_;
-
- private:
-  fs::path old_cwd_;
+  ScratchDirectory scratch_;
 };
 
 }  // namespace puzzle_test

@@ -1,8 +1,8 @@
 #include "support/test_host.h"
 
-#include <unistd.h>
+#include <memory>
 
-#include <filesystem>
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -10,22 +10,11 @@ namespace {
 // current directory (a saved game, the best wins) lands nowhere else and goes with the process.
 class ScratchFolder : public ::testing::Environment {
  public:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() / ("tesselimbra-scratch-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(folder_, ec);
-  }
+  void SetUp() override { folder_ = std::make_unique<ScratchDirectory>(); }
+  void TearDown() override { folder_.reset(); }
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path folder_;
+  std::unique_ptr<ScratchDirectory> folder_;
 };
 
 [[maybe_unused]] ::testing::Environment* const Scratch =
