@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "puzzle/saved_game.h"
+#include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
 
@@ -158,11 +159,8 @@ TEST_F(StopSignalTest, ASaveUnderWayCompletesBeforeTheGameEnds) {
       if (code != 0) return WrongExit;
       if (CloseGraphCalls() != 1) return CloseGraphNotOnce;
       if (host.VirtualTime() > 86400000) return NotPrompt;
-      std::ifstream in(SavedGameFile, std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
       // A 25-piece game is 155,776 bytes from its header to the thumbnail's last byte.
-      const std::string saved = bytes.str();
+      const std::string saved = ReadHostFile(SavedGameFile);
       if (fs::exists(SavedGameNewFile) || saved.size() != 155776 || saved.rfind("Puzzle25\r\n", 0) != 0)
         return FileBroken;
       return Ended;

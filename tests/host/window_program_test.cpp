@@ -15,19 +15,13 @@
 #include <thread>
 
 #include "host/window_host.h"
+#include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 class WindowProgramTest : public ::testing::Test {
  protected:
@@ -116,21 +110,22 @@ TEST_F(WindowProgramTest, StopSignalsEndTheGameAsClosingTheWindowDoes) {
     ASSERT_TRUE(WindowShown());
     ::kill(game, signal);
     EXPECT_EQ(WaitForExit(game), 0);
-    EXPECT_EQ(ReadAll(dir / "err.txt"), "");
-    EXPECT_EQ(ReadAll(dir / "rec.rep").rfind("# recorded in the window\nclock ", 0), 0u);
+    EXPECT_EQ(ReadHostFile(dir / "err.txt"), "");
+    EXPECT_EQ(ReadHostFile(dir / "rec.rep").rfind("# recorded in the window\nclock ", 0), 0u);
   }
 }
 
 TEST_F(WindowProgramTest, ASecondGameCannotRecordIntoTheSameFile) {
   const pid_t first = StartGame("rec.rep");
   ASSERT_TRUE(WindowShown());
-  const std::string recorded = ReadAll(dir / "rec.rep");
+  const std::string recorded = ReadHostFile(dir / "rec.rep");
   const pid_t second = StartGame("rec.rep");
   EXPECT_EQ(WaitForExit(second), 2);
-  EXPECT_NE(ReadAll(dir / "err.txt").find("cannot record into rec.rep: another game is recording into it"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadHostFile(dir / "err.txt").find("cannot record into rec.rep: another game is recording into it"),
+      std::string::npos);
   // The first game's recording stays whole, though it may have grown since.
-  EXPECT_EQ(ReadAll(dir / "rec.rep").rfind(recorded, 0), 0u);
+  EXPECT_EQ(ReadHostFile(dir / "rec.rep").rfind(recorded, 0), 0u);
   ::kill(first, SIGTERM);
   EXPECT_EQ(WaitForExit(first), 0);
 }

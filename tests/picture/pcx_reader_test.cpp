@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
 
@@ -20,17 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path PcxData = fs::path(TESSELIMBRA_SOURCE_DIR) / "tests/data/pcx";
-
-std::string ReadHostFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteHostFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << name;
-}
 
 // ---- Files made in the test ------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_program.h"
+#include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
 
@@ -107,16 +108,6 @@ inline std::string LaidOut(const BoardKind& kind, const Page& page) {
   for (int y = 236; y <= 294; ++y)
     for (int x = 14; x <= 96; ++x) bytes += static_cast<char>(Thumbnail.At(x, y));
   return bytes;
-}
-
-inline std::string HostContents(const std::string& hostName) {
-  std::ifstream in(hostName, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void MakeFile(const std::string& hostName, const std::string& bytes) {
-  std::ofstream out(hostName, std::ios::binary);
-  out << bytes;
 }
 
 inline std::vector<std::string> HostNames() {
