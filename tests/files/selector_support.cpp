@@ -45,21 +45,10 @@ void PaintPattern() {
 }
 
 void SelectorProgram() {
-  CheckMouse();
-  RegisterGraphicsDriver();
-  OpenGraphics();
-  InitGamePalette();
-  ApplyGamePalette();
-  DrawMainScreen();
-  DrawButtons();
-  DrawMenuLabels(0);
+  DrawStartUpScreen();
   PaintPattern();
   SetMousePos(105, 85);
-  UseHandCursor();
-  ShowMouse();
-  do {
-    GetButtonRelease(0, MouseInfo);
-  } while (MouseInfo.Count == 0);
+  AwaitLeftRelease();
   Current->before = VisualPage();
   SelectFile(30, 5, Mask, Current->result);
   Current->returned = true;

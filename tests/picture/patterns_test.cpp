@@ -100,24 +100,13 @@ std::function<void()> Scenario;
 
 // Waits for a left release as the menu loop does, then runs the command of the menu choice.
 void MenuCommand(int16_t choice) {
-  UseHandCursor();
-  ShowMouse();
-  do {
-    GetButtonRelease(0, MouseInfo);
-  } while (MouseInfo.Count == 0);
+  AwaitLeftRelease();
   RunMenuCommand(choice);
 }
 
 // Start-up as the program makes it, then the scenario, then idle until the replay ends.
 void ScenarioProgram() {
-  CheckMouse();
-  RegisterGraphicsDriver();
-  OpenGraphics();
-  InitGamePalette();
-  ApplyGamePalette();
-  DrawMainScreen();
-  DrawButtons();
-  DrawMenuLabels(0);
+  DrawStartUpScreen();
   SetMousePos(105, 85);
   Scenario();
   for (;;) GetButtonRelease(0, MouseInfo);

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "mouse/mouse.h"
+#include "picture/game_palette.h"
+#include "shell/main_screen.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -39,6 +42,25 @@ ShotSink KeepShotsIn(std::vector<Shot>& shots) {
 }
 
 bool DropShot(const ShotPicture&, std::string&) { return true; }
+
+void DrawStartUpScreen() {
+  CheckMouse();
+  RegisterGraphicsDriver();
+  OpenGraphics();
+  InitGamePalette();
+  ApplyGamePalette();
+  DrawMainScreen();
+  DrawButtons();
+  DrawMenuLabels(0);
+}
+
+void AwaitLeftRelease() {
+  UseHandCursor();
+  ShowMouse();
+  do {
+    GetButtonRelease(0, MouseInfo);
+  } while (MouseInfo.Count == 0);
+}
 
 GameRun RunReplay(const std::string& replayText, const std::string& refuseDisplay) {
   GameRun run;
