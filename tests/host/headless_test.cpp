@@ -36,6 +36,15 @@ class ProgramTest : public ::testing::Test {
     p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return p;
   }
+  // The exit code, a text the output holds (nothing else when it is empty), and no raw escape.
+  static void ExpectOutcome(const Process& p, int exitCode, const std::string& says) {
+    EXPECT_EQ(p.exitCode, exitCode);
+    EXPECT_NE(p.output.find(says), std::string::npos) << p.output;
+    EXPECT_EQ(p.output.find('\033'), std::string::npos) << "no raw escape reaches the terminal";
+    if (says.empty()) {
+      EXPECT_EQ(p.output, "");
+    }
+  }
   ScratchDirectory scratch{ScratchDirectory::Aside};
   const fs::path dir = scratch.Path();
 };
@@ -73,13 +82,7 @@ TEST_F(ProgramTest, StrictCommandLine) {
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Process p = Run(c.args);
-    EXPECT_EQ(p.exitCode, c.exitCode);
-    EXPECT_NE(p.output.find(c.says), std::string::npos) << p.output;
-    EXPECT_EQ(p.output.find('\033'), std::string::npos) << "no raw escape reaches the terminal";
-    if (c.says.empty()) {
-      EXPECT_EQ(p.output, "");
-    }
+    ExpectOutcome(Run(c.args), c.exitCode, c.says);
   }
 }
 
@@ -113,13 +116,7 @@ TEST_F(ProgramTest, StrictReplayReader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.text.empty()) std::ofstream(dir / c.file, std::ios::binary) << c.text;
-    const Process p = Run("--headless --replay '" + c.file + "'");
-    EXPECT_EQ(p.exitCode, c.exitCode);
-    EXPECT_NE(p.output.find(c.says), std::string::npos) << p.output;
-    EXPECT_EQ(p.output.find('\033'), std::string::npos) << "no raw escape reaches the terminal";
-    if (c.says.empty()) {
-      EXPECT_EQ(p.output, "");
-    }
+    ExpectOutcome(Run("--headless --replay '" + c.file + "'"), c.exitCode, c.says);
   }
 }
 
