@@ -57,6 +57,13 @@ package)
     [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] || fail "Depends does not name $library"
   done
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+  # apt and the package managers show the description in lines of at most 80 columns.
+  long=$(dpkg-deb -f "$deb" Description | awk 'length > 80')
+  [ -z "$long" ] || fail "description lines over 80 columns: $long"
+  # Only the programs' own libraries: a name that none of them links would be pulled in for nothing.
+  for library in $(sed 's/([^)]*)//g; s/,/ /g' <<<"$depends"); do
+    [[ " $libraries " == *" $library "* ]] || fail "Depends names $library, which no program links"
+  done
   contents=$(dpkg-deb -c "$deb")
   files=(./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml ./usr/share/tesselimbra/CREDITS
          ./usr/share/icons/hicolor/256x256/apps/$id.png ./usr/share/man/man6/tesselimbra.6.gz)
