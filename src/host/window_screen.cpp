@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/x11_errors.h"
 #include "platform/mouse_driver.h"
 
 namespace {
@@ -84,6 +85,7 @@ bool WindowScreen::Open(std::string& reason) {
   if (!video_initialised_) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
     video_initialised_ = true;
+    KeepLateWakeupsHarmless();
   }
   // Without a window system SDL falls back to drivers whose windows nobody sees; the player
   // has to ask for one of those by name.
