@@ -60,9 +60,9 @@ package)
   # apt and the package managers show the description in lines of at most 80 columns.
   long=$(dpkg-deb -f "$deb" Description | awk 'length > 80')
   [ -z "$long" ] || fail "description lines over 80 columns: $long"
-  # Only the programs' own libraries: a name that none of them links would be pulled in for nothing.
+  # Nothing else: a library that the build does not know it links is one to look at, and to list.
   for library in $(sed 's/([^)]*)//g; s/,/ /g' <<<"$depends"); do
-    [[ " $libraries " == *" $library "* ]] || fail "Depends names $library, which no program links"
+    [[ " $libraries " == *" $library "* ]] || fail "Depends names $library, not one of the expected: $libraries"
   done
   contents=$(dpkg-deb -c "$deb")
   files=(./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml ./usr/share/tesselimbra/CREDITS
