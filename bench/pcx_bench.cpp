@@ -23,21 +23,8 @@ namespace {
 const std::string Picture =
     std::string(TESSELIMBRA_SOURCE_DIR) + "/tests/data/pcx/gen_ppmtopcx_640x350_4plane.pcx";
 
-// Graphics without a window: every query and delay returns at once.
-class BenchHost : public Host {
- public:
-  bool HasPointingDevice() override { return true; }
-  bool OpenDisplay(std::string&) override { return true; }
-  void CloseDisplay() override {}
-  void InputQuery(QueryKind) override {}
-  void Delay(int) override {}
-  HostDateTime Now() override { return {}; }
-  int64_t SteadyMs() override { return 0; }
-  void SetTitle(const std::string&) override {}
-};
-
 void LoadPcxFullScreen(benchmark::State& state) {
-  BenchHost host;
+  StillHost host;
   ResetPlatform();
   InstallHost(&host);
   RegisterBGIdriver(EgaVgaDriverImage);

@@ -28,6 +28,29 @@ std::string ListedName(const std::string& name) {
   return part;
 }
 
+bool WriteFileInPlace(const std::string& name, const std::string& newName,
+                      const std::function<void(TextFile&)>& write) {
+  IoCheckingOff checkingOff;
+  {
+    TextFile f;
+    Assign(f, newName);
+    Rewrite(f);
+    write(f);
+    // A failed write blocks the operations after it, so one look at the end tells.
+    Close(f);
+    int error = IOResult();
+    if (error == 0) {
+      ReplaceFile(newName, name);
+      error = IOResult();
+    }
+    if (error == 0) return true;
+  }
+  // A failed write may have left the file open; it is closed by now and can be erased.
+  EraseFile(newName);
+  IOResult();
+  return false;
+}
+
 bool EntryGreater(const std::string& a, const std::string& b) {
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "host/png_title.h"
 #include "host/stop_signals.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -153,13 +154,7 @@ bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::arr
                  static_cast<png_byte>(rgb)};
   }
   png_set_PLTE(png, info, colors, 16);
-  std::string key = "Title", text = title;
-  png_text chunk{};
-  chunk.compression = PNG_TEXT_COMPRESSION_NONE;
-  chunk.key = key.data();
-  chunk.text = text.data();
-  chunk.text_length = text.size();
-  png_set_text(png, info, &chunk, 1);
+  SetPngTitle(png, info, title);
   png_write_info(png, info);
   for (int y = 0; y < ScreenHeight; ++y)
     png_write_row(png, const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * ScreenWidth]));

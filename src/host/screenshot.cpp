@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/png_title.h"
+
 int ScreenRowOf(int outputRow, int height) {
   return static_cast<int>((2 * static_cast<int64_t>(outputRow) + 1) * ScreenHeight /
                           (2 * static_cast<int64_t>(height)));
@@ -58,13 +60,7 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::vect
   png_init_io(png, f);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::string key = "Title", text = title;
-  png_text chunk{};
-  chunk.compression = PNG_TEXT_COMPRESSION_NONE;
-  chunk.key = key.data();
-  chunk.text = text.data();
-  chunk.text_length = text.size();
-  png_set_text(png, info, &chunk, 1);
+  SetPngTitle(png, info, title);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y)
     png_write_row(png, const_cast<png_bytep>(&rgb[static_cast<size_t>(y) * width * 3]));

@@ -33,23 +33,7 @@ std::optional<std::string> ReadSmallFile(const std::string& name) {
 
 // Writes the file whole beside its place and puts it there in one step; false on any failure.
 bool WriteSmallFile(const std::string& name, const std::string& newName, const std::string& text) {
-  IoCheckingOff checkingOff;
-  {
-    TextFile f;
-    Assign(f, newName);
-    Rewrite(f);
-    WriteString(f, text);
-    Close(f);
-    int error = IOResult();
-    if (error == 0) {
-      ReplaceFile(newName, name);
-      error = IOResult();
-    }
-    if (error == 0) return true;
-  }
-  EraseFile(newName);
-  IOResult();
-  return false;
+  return WriteFileInPlace(name, newName, [&](TextFile& f) { WriteString(f, text); });
 }
 
 bool IsDigits(const std::string& s) {

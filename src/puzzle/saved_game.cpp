@@ -37,11 +37,7 @@ struct SavedGame {
 // Writes the game to the new file and puts it in place of the saved game; false when any
 // step failed, with the new file gone and the saved game untouched.
 bool WriteSavedGame(const BoardKind& kind) {
-  IoCheckingOff checkingOff;
-  {
-    TextFile f;
-    Assign(f, SavedGameNewFile);
-    Rewrite(f);
+  return WriteFileInPlace(SavedGameFile, SavedGameNewFile, [&](TextFile& f) {
     WriteString(f, kind.boardName);
     WriteLineEnd(f);
     for (int r = 0; r < kind.N; ++r)
@@ -62,19 +58,7 @@ bool WriteSavedGame(const BoardKind& kind) {
         thumbnailRow[x - ThumbnailLeft] = static_cast<char>(Thumbnail.At(x, y) & 0xFF);
       WriteString(f, thumbnailRow);
     }
-    // A failed write blocks the operations after it, so one look at the end tells.
-    Close(f);
-    int error = IOResult();
-    if (error == 0) {
-      ReplaceFile(SavedGameNewFile, SavedGameFile);
-      error = IOResult();
-    }
-    if (error == 0) return true;
-  }
-  // A failed write may have left the file open; it is closed by now and can be erased.
-  EraseFile(SavedGameNewFile);
-  IOResult();
-  return false;
+  });
 }
 
 // What reading the saved game gave: its bytes (at most one more than the longest valid file

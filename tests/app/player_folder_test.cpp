@@ -11,45 +11,34 @@
 #include <map>
 #include <sstream>
 
+#include "support/host_files.h"
+#include "support/scratch_directory.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void WriteFile(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
 
 // Every file under a folder with its bytes.
 std::map<std::string, std::string> Contents(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     files[fs::relative(entry.path(), folder).string()] =
-        entry.is_regular_file() ? ReadAll(entry.path()) : "<dir>";
+        entry.is_regular_file() ? ReadHostFile(entry.path()) : "<dir>";
   return files;
 }
 
 class PlayerFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("tesselimbra-folder-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
     fs::create_directories(root / "bundled" / "extra");
-    WriteFile(root / "bundled" / "CAT.PCX", "cat picture");
-    WriteFile(root / "bundled" / "moon.pcx", "moon picture");
-    WriteFile(root / "bundled" / "CREDITS", "who took them");
-    WriteFile(root / "bundled" / "NOTES.TXT", "not a picture");
-    WriteFile(root / "bundled" / "extra" / "DEEP.PCX", "in a subfolder");
+    WriteHostFile(root / "bundled" / "CAT.PCX", "cat picture");
+    WriteHostFile(root / "bundled" / "moon.pcx", "moon picture");
+    WriteHostFile(root / "bundled" / "CREDITS", "who took them");
+    WriteHostFile(root / "bundled" / "NOTES.TXT", "not a picture");
+    WriteHostFile(root / "bundled" / "extra" / "DEEP.PCX", "in a subfolder");
   }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path root = scratch.Path();
 };
 
 TEST(DefaultPlayerFolder, FollowsTheBaseDirectoryRules) {
@@ -95,20 +84,20 @@ TEST_F(PlayerFolderTest, LaterStartsLeaveThePlayersFolderAsItIs) {
   std::string message;
   ASSERT_EQ(PreparePlayerFolder(folder, root / "bundled", message), FolderOutcome::Made);
   // The player changes a picture, deletes one and adds their own.
-  WriteFile(folder / "CAT.PCX", "the player's own cat");
+  WriteHostFile(folder / "CAT.PCX", "the player's own cat");
   fs::remove(folder / "moon.pcx");
-  WriteFile(folder / "MINE.PCX", "mine");
+  WriteHostFile(folder / "MINE.PCX", "mine");
   const auto before = Contents(folder);
   EXPECT_EQ(PreparePlayerFolder(folder, root / "bundled", message), FolderOutcome::Existing);
   EXPECT_EQ(Contents(folder), before);
 }
 
 TEST_F(PlayerFolderTest, AFileInTheFoldersPlaceIsRefusedAndKept) {
-  WriteFile(root / "player", "a file");
+  WriteHostFile(root / "player", "a file");
   std::string message;
   EXPECT_EQ(PreparePlayerFolder(root / "player", root / "bundled", message), FolderOutcome::Failed);
   EXPECT_NE(message.find("not a folder"), std::string::npos);
-  EXPECT_EQ(ReadAll(root / "player"), "a file");
+  EXPECT_EQ(ReadHostFile(root / "player"), "a file");
 }
 
 TEST_F(PlayerFolderTest, WithoutBundledPicturesTheFolderStartsEmptyWithAWarning) {
@@ -119,22 +108,21 @@ TEST_F(PlayerFolderTest, WithoutBundledPicturesTheFolderStartsEmptyWithAWarning)
 }
 
 TEST(BundledPicturesFolder, PrefersShareBesideTheProgramsBinFolder) {
-  const fs::path prefix = fs::temp_directory_path() / ("tesselimbra-prefix-" + std::to_string(::getpid()));
-  fs::remove_all(prefix);
+  const ScratchDirectory scratch(ScratchDirectory::Aside);
+  const fs::path& prefix = scratch.Path();
   fs::create_directories(prefix / "bin");
   // An installation without pictures is passed over for the source tree's.
   EXPECT_EQ(BundledPicturesFolder(prefix / "bin" / "tesselimbra"),
             fs::path(TESSELIMBRA_SOURCE_DIR) / "pictures");
   fs::create_directories(prefix / "share" / "tesselimbra");
-  WriteFile(prefix / "share" / "tesselimbra" / "CAT.PCX", "cat");
+  WriteHostFile(prefix / "share" / "tesselimbra" / "CAT.PCX", "cat");
   EXPECT_EQ(BundledPicturesFolder(prefix / "bin" / "tesselimbra"), prefix / "share" / "tesselimbra");
-  fs::remove_all(prefix);
 }
 
 // The program itself: --dir is the folder it plays in, made and filled when new; a headless run
 // without --dir stays in the current directory and makes no player's folder.
 TEST_F(PlayerFolderTest, TheProgramPlaysInDirAndAHeadlessRunElsewhereMakesNoFolder) {
-  WriteFile(root / "run.rep", "shot where.png\n");
+  WriteHostFile(root / "run.rep", "shot where.png\n");
   const fs::path xdg = root / "xdg";
   const auto run = [&](const std::string& args) {
     const std::string command = "cd '" + root.string() + "' && XDG_DATA_HOME='" + xdg.string() + "' '" +
@@ -149,7 +137,8 @@ TEST_F(PlayerFolderTest, TheProgramPlaysInDirAndAHeadlessRunElsewhereMakesNoFold
   const fs::path source = fs::path(TESSELIMBRA_SOURCE_DIR) / "pictures";
   for (const auto& entry : fs::directory_iterator(source)) {
     if (!IsBundledFile(entry.path())) continue;
-    EXPECT_EQ(ReadAll(root / "game" / entry.path().filename()), ReadAll(entry.path())) << entry.path();
+    EXPECT_EQ(ReadHostFile(root / "game" / entry.path().filename()), ReadHostFile(entry.path()))
+        << entry.path();
   }
   ASSERT_EQ(run(""), 0);
   EXPECT_TRUE(fs::exists(root / "where.png"));

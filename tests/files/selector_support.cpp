@@ -1,8 +1,5 @@
 #include "files/selector_support.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 
 #include "files/file_list.h"
@@ -11,23 +8,6 @@
 #include "picture/game_palette.h"
 #include "platform/glyphs.h"
 #include "shell/main_screen.h"
-
-namespace fs = std::filesystem;
-
-ScratchDirectory::ScratchDirectory() {
-  old_cwd_ = fs::current_path();
-  std::string pattern = (fs::temp_directory_path() / "selector_test_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch directory";
-  dir_ = pattern;
-  fs::current_path(dir_);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  fs::current_path(old_cwd_);
-  std::error_code ignored;
-  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(dir_, ignored);
-}
 
 void MakeFiles(const std::vector<std::string>& hostNames) {
   for (const std::string& name : hostNames) {
@@ -65,21 +45,10 @@ void PaintPattern() {
 }
 
 void SelectorProgram() {
-  CheckMouse();
-  RegisterGraphicsDriver();
-  OpenGraphics();
-  InitGamePalette();
-  ApplyGamePalette();
-  DrawMainScreen();
-  DrawButtons();
-  DrawMenuLabels(0);
+  DrawStartUpScreen();
   PaintPattern();
   SetMousePos(105, 85);
-  UseHandCursor();
-  ShowMouse();
-  do {
-    GetButtonRelease(0, MouseInfo);
-  } while (MouseInfo.Count == 0);
+  AwaitLeftRelease();
   Current->before = VisualPage();
   SelectFile(30, 5, Mask, Current->result);
   Current->returned = true;

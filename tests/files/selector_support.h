@@ -1,25 +1,11 @@
 #pragma once
-// Helpers for the file selector's tests: a scratch directory, the selector run headless
+// Helpers for the file selector's tests: files made empty, the selector run headless
 // from a replay over a known screen, and reading text back from console cells.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/test_host.h"
-
-// A fresh temporary directory, the current one while the object lives.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::filesystem::path& Path() const { return dir_; }
-
- private:
-  std::filesystem::path old_cwd_;
-  std::filesystem::path dir_;
-};
 
 // Creates each host file, empty.
 void MakeFiles(const std::vector<std::string>& hostNames);

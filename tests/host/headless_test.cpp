@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace fs = std::filesystem;
@@ -23,13 +24,6 @@ struct Process {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("tesselimbra-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   Process Run(const std::string& args, const std::string& replay = "") {
     if (!replay.empty()) std::ofstream(dir / "run.rep") << replay;
     const std::string command =
@@ -42,7 +36,17 @@ class ProgramTest : public ::testing::Test {
     p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return p;
   }
-  fs::path dir;
+  // The exit code, a text the output holds (nothing else when it is empty), and no raw escape.
+  static void ExpectOutcome(const Process& p, int exitCode, const std::string& says) {
+    EXPECT_EQ(p.exitCode, exitCode);
+    EXPECT_NE(p.output.find(says), std::string::npos) << p.output;
+    EXPECT_EQ(p.output.find('\033'), std::string::npos) << "no raw escape reaches the terminal";
+    if (says.empty()) {
+      EXPECT_EQ(p.output, "");
+    }
+  }
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path dir = scratch.Path();
 };
 
 // Each case: the arguments (as the shell reads them), the exit code, and a text the output holds.
@@ -78,13 +82,7 @@ TEST_F(ProgramTest, StrictCommandLine) {
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Process p = Run(c.args);
-    EXPECT_EQ(p.exitCode, c.exitCode);
-    EXPECT_NE(p.output.find(c.says), std::string::npos) << p.output;
-    EXPECT_EQ(p.output.find('\033'), std::string::npos) << "no raw escape reaches the terminal";
-    if (c.says.empty()) {
-      EXPECT_EQ(p.output, "");
-    }
+    ExpectOutcome(Run(c.args), c.exitCode, c.says);
   }
 }
 
@@ -118,13 +116,7 @@ TEST_F(ProgramTest, StrictReplayReader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.text.empty()) std::ofstream(dir / c.file, std::ios::binary) << c.text;
-    const Process p = Run("--headless --replay '" + c.file + "'");
-    EXPECT_EQ(p.exitCode, c.exitCode);
-    EXPECT_NE(p.output.find(c.says), std::string::npos) << p.output;
-    EXPECT_EQ(p.output.find('\033'), std::string::npos) << "no raw escape reaches the terminal";
-    if (c.says.empty()) {
-      EXPECT_EQ(p.output, "");
-    }
+    ExpectOutcome(Run("--headless --replay '" + c.file + "'"), c.exitCode, c.says);
   }
 }
 

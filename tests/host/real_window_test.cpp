@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/host_files.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 #include "support/virtual_display.h"
 
@@ -32,13 +34,6 @@ namespace {
 const fs::path Pictures = fs::path(TESSELIMBRA_SOURCE_DIR) / "tests/data/pictures";
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 // A click as a player makes it: pressed, held, released, then a pause.
 struct Click {
@@ -64,10 +59,6 @@ class RealWindowTest : public ::testing::Test {
     if (x == nullptr) GTEST_SKIP() << "no X server can be started here: cannot connect to " << server.Name();
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor)) << "the X server has no XTEST";
-    dir = fs::temp_directory_path() / ("tesselimbra-real-window-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     fs::copy_file(Pictures / "COFFEE.PCX", dir / "COFFEE.PCX");
   }
   void TearDown() override {
@@ -76,7 +67,6 @@ class RealWindowTest : public ::testing::Test {
       ::waitpid(pid, nullptr, 0);
     }
     if (x != nullptr) XCloseDisplay(x);
-    if (!dir.empty()) fs::remove_all(dir);
   }
 
   pid_t StartGame(const std::vector<std::string>& options) {
@@ -200,7 +190,8 @@ class RealWindowTest : public ::testing::Test {
 
   VirtualDisplay server;
   Display* x = nullptr;
-  fs::path dir;
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path dir = scratch.Path();
   std::vector<pid_t> games;
 };
 
@@ -220,7 +211,7 @@ TEST_F(RealWindowTest, ExitClickedWhereTheWindowShowsItEndsTheGame) {
     SCOPED_TRACE(c.name);
     const pid_t game = StartGame(c.options);
     const Window window = GameWindow();
-    ASSERT_NE(window, 0u) << "the window did not appear: " << ReadAll(dir / "err.txt");
+    ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
     if (c.resizeWidth != 0) {
       XResizeWindow(x, window, static_cast<unsigned>(c.resizeWidth), static_cast<unsigned>(c.resizeHeight));
       XSync(x, False);
@@ -235,14 +226,14 @@ TEST_F(RealWindowTest, ExitClickedWhereTheWindowShowsItEndsTheGame) {
     ASSERT_EQ(::waitpid(game, nullptr, WNOHANG), 0) << "the game ended on a click beside EXIT";
     ClickAt(window, c.square, {55, 205, 0});
     EXPECT_EQ(WaitForExit(game), 0);
-    EXPECT_EQ(ReadAll(dir / "err.txt"), "");
+    EXPECT_EQ(ReadHostFile(dir / "err.txt"), "");
   }
 }
 
 TEST_F(RealWindowTest, TheCloseMessageEndsTheGameAsExitDoes) {
   const pid_t game = StartGame({"--aspect", "1:1", "--scale", "1"});
   const Window window = GameWindow();
-  ASSERT_NE(window, 0u) << "the window did not appear: " << ReadAll(dir / "err.txt");
+  ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
   // What a window manager sends when the player closes the window.
   XEvent close{};
   close.xclient.type = ClientMessage;
@@ -254,7 +245,7 @@ TEST_F(RealWindowTest, TheCloseMessageEndsTheGameAsExitDoes) {
   ASSERT_NE(XSendEvent(x, window, False, NoEventMask, &close), 0);
   XSync(x, False);
   EXPECT_EQ(WaitForExit(game), 0);
-  EXPECT_EQ(ReadAll(dir / "err.txt"), "");
+  EXPECT_EQ(ReadHostFile(dir / "err.txt"), "");
 }
 
 // SIGTERM, SIGINT and SIGHUP end the game as EXIT does while the file selector is open and
@@ -268,12 +259,12 @@ TEST_F(RealWindowTest, StopSignalsEndTheGameInTheSelectorAndInPlay) {
       SCOPED_TRACE(std::string(place) + ", signal " + std::to_string(signal));
       const pid_t game = StartGame({"--aspect", "1:1", "--scale", "1"});
       const Window window = GameWindow();
-      ASSERT_NE(window, 0u) << "the window did not appear: " << ReadAll(dir / "err.txt");
+      ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
       for (const Click& c : clicks) SessionClick(window, c);
       ASSERT_EQ(::waitpid(game, nullptr, WNOHANG), 0) << "the game ended before the signal";
       ::kill(game, signal);
       EXPECT_EQ(WaitForExit(game), 0);
-      EXPECT_EQ(ReadAll(dir / "err.txt"), "");
+      EXPECT_EQ(ReadHostFile(dir / "err.txt"), "");
     }
 }
 
@@ -296,7 +287,7 @@ TEST_F(RealWindowTest, TheSquareWindowShowsWhatTheHeadlessHostShows) {
 
   StartGame({"--aspect", "1:1", "--scale", "1"});
   const Window window = GameWindow();
-  ASSERT_NE(window, 0u) << "the window did not appear: " << ReadAll(dir / "err.txt");
+  ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
   XWindowAttributes a{};
   ASSERT_TRUE(XGetWindowAttributes(x, window, &a));
   ASSERT_EQ(a.width, 640);

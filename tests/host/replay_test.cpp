@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "support/host_files.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -45,8 +47,8 @@ TEST(ReplayRecorder, WhatIsRecordedReplaysAsTheSameEvents) {
       // More than a replay's longest wait later.
       {ReplayKind::Key, 2750 + 250'000'000, 0, 0, 13},
   };
-  const fs::path file =
-      fs::temp_directory_path() / ("tesselimbra-record-" + std::to_string(::getpid()) + ".rep");
+  const ScratchDirectory folder(ScratchDirectory::Aside);
+  const fs::path file = folder.Path() / "record.rep";
   ReplayRecorder recorder;
   std::string error;
   ASSERT_TRUE(recorder.Open(file.string(), HostDateTime{2027, 2, 28, 23, 59, 58, 0}, error)) << error;
@@ -63,12 +65,9 @@ TEST(ReplayRecorder, WhatIsRecordedReplaysAsTheSameEvents) {
   }
   recorder.Close();
 
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  fs::remove(file);
+  const std::string text = ReadHostFile(file);
   Replay replay;
-  ASSERT_TRUE(ParseReplay(text.str(), replay, error)) << error << "\n" << text.str();
+  ASSERT_TRUE(ParseReplay(text, replay, error)) << error << "\n" << text;
   EXPECT_EQ(replay.clockStart.year, 2027);
   EXPECT_EQ(replay.clockStart.month, 2);
   EXPECT_EQ(replay.clockStart.day, 28);
@@ -85,7 +84,7 @@ TEST(ReplayRecorder, WhatIsRecordedReplaysAsTheSameEvents) {
       default: replayed.push_back({e.kind, time_ms}); break;
     }
   }
-  EXPECT_EQ(replayed, played) << text.str();
+  EXPECT_EQ(replayed, played) << text;
 }
 
 }  // namespace

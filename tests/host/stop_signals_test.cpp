@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "puzzle/saved_game.h"
+#include "support/host_files.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace fs = std::filesystem;
@@ -71,14 +73,10 @@ Replay Parsed(const std::string& text) {
 class StopSignalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("tesselimbra-signals-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     fs::copy_file(fs::path(TESSELIMBRA_SOURCE_DIR) / "tests/data/pictures/COFFEE.PCX", dir / "COFFEE.PCX");
   }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path dir = scratch.Path();
 };
 
 // Replay lines: a 25-piece board built from the picture, as a player clicks it.
@@ -161,11 +159,8 @@ TEST_F(StopSignalTest, ASaveUnderWayCompletesBeforeTheGameEnds) {
       if (code != 0) return WrongExit;
       if (CloseGraphCalls() != 1) return CloseGraphNotOnce;
       if (host.VirtualTime() > 86400000) return NotPrompt;
-      std::ifstream in(SavedGameFile, std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
       // A 25-piece game is 155,776 bytes from its header to the thumbnail's last byte.
-      const std::string saved = bytes.str();
+      const std::string saved = ReadHostFile(SavedGameFile);
       if (fs::exists(SavedGameNewFile) || saved.size() != 155776 || saved.rfind("Puzzle25\r\n", 0) != 0)
         return FileBroken;
       return Ended;

@@ -19,15 +19,13 @@
 #include "files/selector_support.h"
 #include "host/screenshot.h"
 #include "host/window_host.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
+#include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool OnPath(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string Output(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
@@ -82,42 +80,17 @@ class WindowDesktopTest : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool"})
       if (!OnPath(tool)) GTEST_SKIP() << "needs " << tool;
-    dir = fs::temp_directory_path() / ("tesselimbra-desktop-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    xvfb = fork();
-    ASSERT_GE(xvfb, 0);
-    if (xvfb == 0) {
-      ::close(ends[0]);
-      std::freopen("/dev/null", "w", stderr);
-      const std::string fd = std::to_string(ends[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             nullptr);
-      _exit(127);
-    }
-    ::close(ends[1]);
-    std::string number;
-    char c = 0;
-    while (::read(ends[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(ends[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not come up";
-    display = ":" + number;
+    std::string why;
+    ASSERT_TRUE(server.Start(why)) << why;
   }
   void TearDown() override {
     if (game > 0) {
       ::kill(game, SIGKILL);
       ::waitpid(game, nullptr, 0);
     }
-    if (xvfb > 0) {
-      ::kill(xvfb, SIGTERM);
-      ::waitpid(xvfb, nullptr, 0);
-    }
-    if (!dir.empty()) fs::remove_all(dir);
   }
   std::string X(const std::string& args) {
-    return Output("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
+    return Output("DISPLAY=" + server.Name() + " xdotool " + args + " 2>/dev/null");
   }
   // Polls up to 20 s until the condition holds.
   static bool Within20s(const std::function<bool()>& condition) {
@@ -140,10 +113,10 @@ class WindowDesktopTest : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
 
-  fs::path dir;
-  std::string display;
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path dir = scratch.Path();
   std::string window;
-  pid_t xvfb = -1;
+  VirtualDisplay server;
   pid_t game = -1;
 };
 
@@ -154,7 +127,7 @@ TEST_F(WindowDesktopTest, TheTitleDuringPlayAndScreenshotsOfTheScreenWithoutTheC
     if (::chdir(dir.c_str()) != 0) _exit(127);
     std::freopen("err.txt", "w", stderr);
     std::freopen("/dev/null", "w", stdout);
-    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("DISPLAY", server.Name().c_str(), 1);
     ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--scale", "1", nullptr);
     _exit(127);
@@ -286,11 +259,7 @@ TEST(Screenshot, NamesFollowTheLocalTimeAndLaterOnesOfASecondGetANumber) {
   EXPECT_EQ(ScreenshotName(t), "tesselimbra-20261202-070509.png");
   EXPECT_EQ(ScreenshotName(t, 2), "tesselimbra-20261202-070509-2.png");
   // Two in one second: the second does not replace the first.
-  const fs::path folder = fs::temp_directory_path() / ("tesselimbra-shots-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder);
+  const ScratchDirectory folder;
   Page page{};
   std::string first, second, error;
   EXPECT_TRUE(SaveScreenshot(page, {}, 640, 350, "one", t, first, error)) << error;
@@ -299,8 +268,6 @@ TEST(Screenshot, NamesFollowTheLocalTimeAndLaterOnesOfASecondGetANumber) {
   EXPECT_EQ(second, "tesselimbra-20261202-070509-2.png");
   EXPECT_EQ(ReadRgbPng(first).title, "one");
   EXPECT_EQ(ReadRgbPng(second).title, "two");
-  fs::current_path(previous);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -15,57 +15,20 @@
 #include <thread>
 
 #include "host/window_host.h"
+#include "support/host_files.h"
+#include "support/scratch_directory.h"
+#include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-bool OnPath(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class WindowProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OnPath("Xvfb") || !OnPath("xwininfo")) GTEST_SKIP() << "needs Xvfb and xwininfo";
-    dir = fs::temp_directory_path() / ("tesselimbra-window-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    // The server picks a free display itself and tells its number, so tests run side by side.
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    xvfb = fork();
-    ASSERT_GE(xvfb, 0);
-    if (xvfb == 0) {
-      ::close(ends[0]);
-      std::freopen("/dev/null", "w", stderr);
-      const std::string fd = std::to_string(ends[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             nullptr);
-      _exit(127);
-    }
-    ::close(ends[1]);
-    std::string number;
-    char c = 0;
-    while (::read(ends[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(ends[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not come up";
-    display = std::stoi(number);
-  }
-  void TearDown() override {
-    if (xvfb > 0) {
-      ::kill(xvfb, SIGTERM);
-      ::waitpid(xvfb, nullptr, 0);
-    }
-    if (!dir.empty()) fs::remove_all(dir);
+    std::string why;
+    ASSERT_TRUE(server.Start(why)) << why;
   }
   // Starts the game in the test's folder with its error output in err.txt.
   pid_t StartGame(const std::string& record) {
@@ -74,7 +37,7 @@ class WindowProgramTest : public ::testing::Test {
       if (::chdir(dir.c_str()) != 0) _exit(127);
       std::freopen("err.txt", "w", stderr);
       std::freopen("/dev/null", "w", stdout);
-      ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+      ::setenv("DISPLAY", server.Name().c_str(), 1);
       // The player's folder is made in the test's folder, never in the home of whoever runs the tests.
       ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
       execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--record", record.c_str(), nullptr);
@@ -84,8 +47,8 @@ class WindowProgramTest : public ::testing::Test {
   }
   // Whether the game's window is on the screen within 20 s.
   bool WindowShown() {
-    const std::string command = "xwininfo -root -children -display :" + std::to_string(display) +
-                                " 2>/dev/null | grep -q TESSELIMBRA";
+    const std::string command =
+        "xwininfo -root -children -display " + server.Name() + " 2>/dev/null | grep -q TESSELIMBRA";
     for (int i = 0; i < 400; ++i) {
       if (std::system(command.c_str()) == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -104,9 +67,9 @@ class WindowProgramTest : public ::testing::Test {
     return -1;
   }
 
-  fs::path dir;
-  int display = 0;
-  pid_t xvfb = -1;
+  ScratchDirectory scratch{ScratchDirectory::Aside};
+  const fs::path dir = scratch.Path();
+  VirtualDisplay server;
 };
 
 // The recording is opened before any window, so these need no display.
@@ -147,21 +110,22 @@ TEST_F(WindowProgramTest, StopSignalsEndTheGameAsClosingTheWindowDoes) {
     ASSERT_TRUE(WindowShown());
     ::kill(game, signal);
     EXPECT_EQ(WaitForExit(game), 0);
-    EXPECT_EQ(ReadAll(dir / "err.txt"), "");
-    EXPECT_EQ(ReadAll(dir / "rec.rep").rfind("# recorded in the window\nclock ", 0), 0u);
+    EXPECT_EQ(ReadHostFile(dir / "err.txt"), "");
+    EXPECT_EQ(ReadHostFile(dir / "rec.rep").rfind("# recorded in the window\nclock ", 0), 0u);
   }
 }
 
 TEST_F(WindowProgramTest, ASecondGameCannotRecordIntoTheSameFile) {
   const pid_t first = StartGame("rec.rep");
   ASSERT_TRUE(WindowShown());
-  const std::string recorded = ReadAll(dir / "rec.rep");
+  const std::string recorded = ReadHostFile(dir / "rec.rep");
   const pid_t second = StartGame("rec.rep");
   EXPECT_EQ(WaitForExit(second), 2);
-  EXPECT_NE(ReadAll(dir / "err.txt").find("cannot record into rec.rep: another game is recording into it"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadHostFile(dir / "err.txt").find("cannot record into rec.rep: another game is recording into it"),
+      std::string::npos);
   // The first game's recording stays whole, though it may have grown since.
-  EXPECT_EQ(ReadAll(dir / "rec.rep").rfind(recorded, 0), 0u);
+  EXPECT_EQ(ReadHostFile(dir / "rec.rep").rfind(recorded, 0), 0u);
   ::kill(first, SIGTERM);
   EXPECT_EQ(WaitForExit(first), 0);
 }

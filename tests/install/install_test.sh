@@ -57,6 +57,23 @@ package)
     [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] || fail "Depends does not name $library"
   done
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+  # apt and the package managers show the description in lines of at most 80 columns.
+  long=$(dpkg-deb -f "$deb" Description | awk 'length > 80')
+  [ -z "$long" ] || fail "description lines over 80 columns: $long"
+  # Depends names exactly the packages of the libraries the packaged programs link themselves:
+  # none missing, none pulled in for nothing.
+  dpkg-deb -x "$deb" "$work/root"
+  linked=$(for program in $programs; do
+    binary=$work/root/usr/bin/$program
+    paths=$(ldd "$binary")
+    for library in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
+      path=$(awk -v l="$library" '$1 == l && $2 == "=>" { print $3 }' <<<"$paths")
+      [ -n "$path" ] || { echo "MISSING:$library"; continue; }
+      (dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null || echo "unowned-$path") | head -n 1 | cut -d: -f1
+    done
+  done | sort -u | tr '\n' ' ')
+  declared=$(sed 's/([^)]*)//g; s/,/\n/g' <<<"$depends" | tr -d ' ' | grep -v '^$' | sort -u | tr '\n' ' ')
+  [ "$linked" = "$declared" ] || fail "Depends names $declared; the programs link libraries of $linked"
   contents=$(dpkg-deb -c "$deb")
   files=(./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml ./usr/share/tesselimbra/CREDITS
          ./usr/share/icons/hicolor/256x256/apps/$id.png ./usr/share/man/man6/tesselimbra.6.gz)

@@ -15,6 +15,8 @@
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
+#include "support/host_files.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace {
@@ -22,17 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path Pictures = fs::path(TESSELIMBRA_SOURCE_DIR) / "tests/data/pictures";
-
-std::string ReadHostFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteHostFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << name;
-}
 
 // A 4-plane picture decoded the plain way: width x height colour numbers, row after row.
 struct Picture {
@@ -109,24 +100,13 @@ std::function<void()> Scenario;
 
 // Waits for a left release as the menu loop does, then runs the command of the menu choice.
 void MenuCommand(int16_t choice) {
-  UseHandCursor();
-  ShowMouse();
-  do {
-    GetButtonRelease(0, MouseInfo);
-  } while (MouseInfo.Count == 0);
+  AwaitLeftRelease();
   RunMenuCommand(choice);
 }
 
 // Start-up as the program makes it, then the scenario, then idle until the replay ends.
 void ScenarioProgram() {
-  CheckMouse();
-  RegisterGraphicsDriver();
-  OpenGraphics();
-  InitGamePalette();
-  ApplyGamePalette();
-  DrawMainScreen();
-  DrawButtons();
-  DrawMenuLabels(0);
+  DrawStartUpScreen();
   SetMousePos(105, 85);
   Scenario();
   for (;;) GetButtonRelease(0, MouseInfo);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/host_files.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace {
@@ -19,17 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path PcxData = fs::path(TESSELIMBRA_SOURCE_DIR) / "tests/data/pcx";
-
-std::string ReadHostFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteHostFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << name;
-}
 
 // ---- Files made in the test ------------------------------------------------------------
 
@@ -202,16 +193,8 @@ class PcxReaderTest : public PlatformTest {
     ResetPcxReader();
     Page& page = ActivePageForWriting();
     for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>((i % 640 * 7 + i / 640 * 3) % 16);
-    old_cwd_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "pcx_reader_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
   }
   void TearDown() override {
-    fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
     ResetPcxReader();
     PlatformTest::TearDown();
   }
@@ -226,8 +209,7 @@ class PcxReaderTest : public PlatformTest {
   std::string palette = "unchanged";
 
  private:
-  fs::path old_cwd_;
-  fs::path dir_;
+  ScratchDirectory scratch_;
 };
 
 // ---- Colour map ------------------------------------------------------------------------

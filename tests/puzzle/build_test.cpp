@@ -6,6 +6,8 @@
 
 #include "files/selector_support.h"
 #include "mouse/mouse.h"
+#include "support/host_files.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace {
@@ -313,11 +315,6 @@ const std::string Cancel = PressAt(140, 180);
 const std::string TypeName = PressAt(40, 34);  // opens the name box for typing
 const std::string Later = "wait 500\nshot end.png\n";
 
-std::string FileText(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<int16_t> Sorted(std::vector<int16_t> b) {
   std::sort(b.begin(), b.end());
   return b;
@@ -373,7 +370,7 @@ TEST(BuildCommand, AnyOtherChoiceBuildsNothingAndStillErasesTheOptionFiles) {
     EXPECT_FALSE(Built100) << c.name;
     EXPECT_FALSE(fs::exists("25PIECE.TIL")) << c.name;
     EXPECT_FALSE(fs::exists("100PIECE.TIL")) << c.name << ": an old option file is erased too";
-    EXPECT_EQ(FileText("OTHER.TIL"), "kept") << c.name;
+    EXPECT_EQ(ReadHostFile("OTHER.TIL"), "kept") << c.name;
   }
 }
 
@@ -411,7 +408,7 @@ TEST_F(BuildCommandTest, BuildWhileBuiltRefusesAndTouchesNoFile) {
     ASSERT_EQ(bounded.delays, std::vector<int>{2000}) << "the popup and nothing else";
     EXPECT_EQ(CellText(bounded.visualAtDelay.at(0), 30, 12, 7), "NOTICE:");
     EXPECT_EQ(CellText(bounded.visualAtDelay.at(0), 30, 13, 19), "Game already built.");
-    EXPECT_EQ(FileText("25PIECE.TIL"), "mine") << "not truncated nor erased";
+    EXPECT_EQ(ReadHostFile("25PIECE.TIL"), "mine") << "not truncated nor erased";
     EXPECT_FALSE(fs::exists("100PIECE.TIL"));
     EXPECT_TRUE(kind->Built());
   }

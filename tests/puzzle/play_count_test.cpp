@@ -180,7 +180,7 @@ TEST_F(PlayCountGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeatsIt
   EXPECT_EQ(first.ShotNamed("fresh.png").title, "TESSELIMBRA - 0 moves - 0:00");
   const std::string kept =
       "COFFEE 25 " + std::to_string(won.moves) + " " + std::to_string(won.seconds) + "\r\n";
-  EXPECT_EQ(HostContents(BestWinsFile), kept);
+  EXPECT_EQ(ReadHostFile(BestWinsFile), kept);
 
   // The same moves without the wait: a new best, and the file holds it instead.
   const GameRun second = RunReplay(Start + Patterns + Build25 + solve);
@@ -190,13 +190,13 @@ TEST_F(PlayCountGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeatsIt
   EXPECT_TRUE(faster.newBest) << second.ShotNamed("won.png").title;
   const std::string best =
       "COFFEE 25 " + std::to_string(faster.moves) + " " + std::to_string(faster.seconds) + "\r\n";
-  EXPECT_EQ(HostContents(BestWinsFile), best);
+  EXPECT_EQ(ReadHostFile(BestWinsFile), best);
 
   // Slower again: no new best, the file as it was.
   const GameRun third = RunReplay(Start + Patterns + Build25 + Play + Wait(2000) + StopPlay + solve);
   EXPECT_FALSE(ReadSolved(third.ShotNamed("won.png").title).newBest);
   EXPECT_GT(ReadSolved(third.ShotNamed("won.png").title).seconds, faster.seconds);
-  EXPECT_EQ(HostContents(BestWinsFile), best);
+  EXPECT_EQ(ReadHostFile(BestWinsFile), best);
 }
 
 TEST_F(PlayCountGame, LoadStartsTheCountAgainAndEndsAWin) {
@@ -215,13 +215,13 @@ TEST_F(PlayCountGame, LoadStartsTheCountAgainAndEndsAWin) {
 }
 
 TEST_F(PlayCountGame, AShotFileOfTheProgramCarriesTheTitle) {
-  MakeFile("run.rep",
-           Start + Patterns + Build25 + Play + Wait(1500) + ClickCells(solution, 0, 2) + Shot("a.png"));
+  WriteHostFile("run.rep",
+                Start + Patterns + Build25 + Play + Wait(1500) + ClickCells(solution, 0, 2) + Shot("a.png"));
   const std::string command =
       "'" + std::string(TESSELIMBRA_BINARY) + "' --headless --replay run.rep >out.txt 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << HostContents("out.txt");
+  ASSERT_EQ(WEXITSTATUS(status), 0) << ReadHostFile("out.txt");
   std::FILE* f = std::fopen("a.png", "rb");
   ASSERT_NE(f, nullptr);
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

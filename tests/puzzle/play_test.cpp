@@ -6,26 +6,17 @@
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
 #include "puzzle/build.h"
+#include "puzzle/puzzle_fixture.h"
 #include "puzzle/slide_solver.h"
 #include "shell/main_screen.h"
 #include "shell/panels.h"
+#include "support/glyph_check.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace {
 
 uint8_t At(const Page& p, int x, int y) { return p[y * ScreenWidth + x]; }
-
-// Whether the console cells from (column, row) show the text in the colour on black.
-bool ShowsText(const Page& p, int column, int row, const std::string& text, uint8_t colour) {
-  for (size_t i = 0; i < text.size(); ++i)
-    for (int r = 0; r < 14; ++r)
-      for (int c = 0; c < 8; ++c) {
-        const bool set = Glyphs8x14[static_cast<uint8_t>(text[i])][r] & (0x80 >> c);
-        if (At(p, (column - 1 + static_cast<int>(i)) * 8 + c, (row - 1) * 14 + r) != (set ? colour : 0))
-          return false;
-      }
-  return true;
-}
 
 bool ShowsWinPopup(const Page& p) {
   return At(p, 220, 150) == 12 && ShowsText(p, 30, 12, "YOU WIN:", 15) &&
@@ -40,14 +31,10 @@ int LabelPixels(const Page& p, int x, int y) {
   return n;
 }
 
-class PlayTest : public PlatformTest {
+class PlayTest : public puzzle_test::PuzzleScreenTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    OpenGraphicsDevice();
-    UseBiosOutput();
-    ResetMouse(MousePresence);
-    ResetPuzzleState();
+    PuzzleScreenTest::SetUp();
     ResetPanels();
     DrawMainScreen();
     DrawButtons();

@@ -18,6 +18,9 @@
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_program.h"
+#include "support/glyph_check.h"
+#include "support/host_files.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace puzzle_test {
@@ -49,18 +52,6 @@ inline uint8_t Noise(int x, int y, unsigned seed) {
 // multiplier must be prime to N*N, so that each piece occurs once.
 inline int PieceAt(const BoardKind& kind, int i, int multiplier, int offset) {
   return (multiplier * i + offset) % kind.Pieces() + 1;
-}
-
-// Whether the console cells from (column, row) show the text in the colour on black.
-inline bool ShowsText(const Page& p, int column, int row, const std::string& text, uint8_t colour) {
-  for (size_t i = 0; i < text.size(); ++i)
-    for (int r = 0; r < 14; ++r)
-      for (int c = 0; c < 8; ++c) {
-        const bool set = Glyphs8x14[static_cast<uint8_t>(text[i])][r] & (0x80 >> c);
-        if (PageAt(p, (column - 1 + static_cast<int>(i)) * 8 + c, (row - 1) * 14 + r) != (set ? colour : 0))
-          return false;
-      }
-  return true;
 }
 
 // Pixels of a label box that differ from a white frame round a black 24 x 8 box whose
@@ -108,16 +99,6 @@ inline std::string LaidOut(const BoardKind& kind, const Page& page) {
   return bytes;
 }
 
-inline std::string HostContents(const std::string& hostName) {
-  std::ifstream in(hostName, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void MakeFile(const std::string& hostName, const std::string& bytes) {
-  std::ofstream out(hostName, std::ios::binary);
-  out << bytes;
-}
-
 inline std::vector<std::string> HostNames() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
@@ -125,7 +106,9 @@ inline std::vector<std::string> HostNames() {
   return names;
 }
 
-class PuzzleTest : public PlatformTest {
+// Graphics open, console output through the BIOS, the mouse reset, and the boards and the
+// thumbnail as at start-up, before the test and after it.
+class PuzzleScreenTest : public PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
@@ -134,20 +117,19 @@ class PuzzleTest : public PlatformTest {
     ResetMouse(MousePresence);
     ResetPuzzleState();
     ClearThumbnail();
-    InitBlockText();
-    old_cwd_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "puzzle_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
   }
   void TearDown() override {
     ResetPuzzleState();
-    fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
+    ClearThumbnail();
     PlatformTest::TearDown();
+  }
+};
+
+class PuzzleTest : public PuzzleScreenTest {
+ protected:
+  void SetUp() override {
+    PuzzleScreenTest::SetUp();
+    InitBlockText();
   }
 
   // Builds the board by hand: entries from PieceAt, the hole array from them, the flag set.
@@ -192,10 +174,7 @@ class PuzzleTest : public PlatformTest {
     return ShowsText(shown, 30, 12, title, 15) && ShowsText(shown, 30, 13, text, 15);
   }
 
-  fs::path dir_;
-
- private:
-  fs::path old_cwd_;
+  ScratchDirectory scratch_;
 };
 
 }  // namespace puzzle_test

@@ -62,7 +62,7 @@ TEST_F(SavedGameTest, SaveWritesTheLayoutByteForByte) {
     SCOPED_TRACE(c.name);
     SetUpGame(c.kind, c.multiplier, 6, 11);
     SaveGame();
-    const std::string bytes = HostContents("LASTGAME.MOS");
+    const std::string bytes = ReadHostFile("LASTGAME.MOS");
     EXPECT_EQ(bytes.size(), c.size);
     EXPECT_TRUE(bytes == LaidOut(c.kind, ActivePageData()));
     EXPECT_EQ(bytes[c.pictureStart - 1], ' ');
@@ -121,11 +121,11 @@ TEST_F(SavedGameTest, LoadRestoresTheSavedGameExactly) {
 }
 
 TEST_F(SavedGameTest, SaveWithNothingBuiltLeavesTheOldFile) {
-  MakeFile("LASTGAME.MOS", "the previous game");
+  WriteHostFile("LASTGAME.MOS", "the previous game");
   PaintBoard(Kind25(), 5);
   SaveGame();
   EXPECT_TRUE(PopupShown(0, "ERROR:", "Must first build game."));
-  EXPECT_EQ(HostContents("LASTGAME.MOS"), "the previous game");
+  EXPECT_EQ(ReadHostFile("LASTGAME.MOS"), "the previous game");
   EXPECT_EQ(HostNames(), std::vector<std::string>{"LASTGAME.MOS"});
 }
 
@@ -147,7 +147,7 @@ TEST_F(SavedGameTest, LoadWithNoFileOnlyShowsTheNotice) {
 TEST_F(SavedGameTest, TheFileIsFoundWhateverItsLetterCase) {
   SetUpGame(Kind25(), 7, 6, 31);
   SaveGame();
-  const std::string first = HostContents("LASTGAME.MOS");
+  const std::string first = ReadHostFile("LASTGAME.MOS");
   fs::rename("LASTGAME.MOS", "LastGame.mos");
   SetUpGame(Kind100(), 37, 6, 32);
   LoadGame();
@@ -157,8 +157,8 @@ TEST_F(SavedGameTest, TheFileIsFoundWhateverItsLetterCase) {
   PaintThumbnail(33);
   SaveGame();
   EXPECT_EQ(HostNames(), std::vector<std::string>{"LastGame.mos"});
-  EXPECT_TRUE(HostContents("LastGame.mos") == LaidOut(Kind25(), ActivePageData()));
-  EXPECT_FALSE(HostContents("LastGame.mos") == first);
+  EXPECT_TRUE(ReadHostFile("LastGame.mos") == LaidOut(Kind25(), ActivePageData()));
+  EXPECT_FALSE(ReadHostFile("LastGame.mos") == first);
 }
 
 // Board tokens of a saved file: the block between the header line and the picture.
@@ -195,11 +195,11 @@ TEST_F(SavedGameTest, ADamagedFileChangesNothing) {
   // A 25-piece game: header 10 bytes, board 66, picture from 76, CR LF at 150877, thumbnail from 150879.
   SetUpGame(Kind25(), 7, 6, 41);
   SaveGame();
-  const std::string good = HostContents("LASTGAME.MOS");
+  const std::string good = ReadHostFile("LASTGAME.MOS");
   ASSERT_EQ(good.size(), 155776u);
   SetUpGame(Kind100(), 37, 6, 42);
   SaveGame();
-  const std::string good100 = HostContents("LASTGAME.MOS");
+  const std::string good100 = ReadHostFile("LASTGAME.MOS");
   const BoardBlock board = BoardOf(good, 10, 66);
   ASSERT_EQ(board.tokens.size(), 25u);
 
@@ -256,7 +256,7 @@ TEST_F(SavedGameTest, ADamagedFileChangesNothing) {
     ResetPuzzleState();
     host.delays.clear();
     host.visualAtDelay.clear();
-    MakeFile("LASTGAME.MOS", c.bytes);
+    WriteHostFile("LASTGAME.MOS", c.bytes);
     SetUpGame(Kind100(), 13, 2, 43);
     ShowNumbers(Kind100());
     const GameSnapshot before = GameSnapshot::Take();
@@ -264,11 +264,11 @@ TEST_F(SavedGameTest, ADamagedFileChangesNothing) {
     EXPECT_TRUE(PopupShown(0, "ERROR:", "Saved game damaged."));
     EXPECT_EQ(host.delays.size(), 1u);
     EXPECT_EQ(GameSnapshot::Take().Differences(before), "");
-    EXPECT_EQ(HostContents("LASTGAME.MOS"), c.bytes) << "LOAD leaves the file as it is";
+    EXPECT_EQ(ReadHostFile("LASTGAME.MOS"), c.bytes) << "LOAD leaves the file as it is";
   }
   // The untouched files load.
   for (const std::string* bytes : {&good, &good100}) {
-    MakeFile("LASTGAME.MOS", *bytes);
+    WriteHostFile("LASTGAME.MOS", *bytes);
     LoadGame();
     EXPECT_TRUE(LaidOut(*BuiltKind(), ActivePageData()) == *bytes);
   }
@@ -322,7 +322,7 @@ TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousGameAndTheGameGoesOn) {
     for (const std::string& name : HostNames()) fs::remove_all(name);
     SetUpGame(Kind25(), 7, 6, 51);
     SaveGame();
-    const std::string previous = HostContents("LASTGAME.MOS");
+    const std::string previous = ReadHostFile("LASTGAME.MOS");
     ASSERT_EQ(previous.size(), 155776u);
 
     SetUpGame(Kind100(), 37, 6, 52);
@@ -338,7 +338,7 @@ TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousGameAndTheGameGoesOn) {
     });
     EXPECT_EQ(result, 0) << "1: no popup, 2: the game changed";
     fs::permissions(".", fs::perms::owner_all);
-    EXPECT_TRUE(HostContents("LASTGAME.MOS") == previous);
+    EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == previous);
     EXPECT_EQ(HostNames(), c.namesAfter);
     chmod("LASTGAME.MOS", 0644);
   }
@@ -505,7 +505,7 @@ TEST_F(SavedGameTest, TheMenuRefusesSaveAndNumberWithNothingBuiltAndLoadWithNoFi
 TEST_F(SavedGameTest, TheMenuLoadsNumbersAndSavesTheGame) {
   SetUpGame(Kind100(), 37, 6, 81);
   SaveGame();
-  const std::string saved = HostContents("LASTGAME.MOS");
+  const std::string saved = ReadHostFile("LASTGAME.MOS");
   const std::vector<uint8_t> picture = PictureOf(ActivePageData());
   const BoardArray<10> board = Board100;
   const ino_t before = InodeOf("LASTGAME.MOS");
@@ -519,25 +519,26 @@ TEST_F(SavedGameTest, TheMenuLoadsNumbersAndSavesTheGame) {
   EXPECT_EQ(BoardLabelMismatches(run.ShotNamed("numbered.png").pixels, Kind100()), 0);
   EXPECT_TRUE(PictureOf(run.ShotNamed("plain.png").pixels) == picture);
   EXPECT_NE(InodeOf("LASTGAME.MOS"), before) << "SAVE wrote the file again";
-  EXPECT_TRUE(HostContents("LASTGAME.MOS") == saved);
+  EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == saved);
 }
 
 TEST_F(SavedGameTest, ASavedGameLoadsInANewProcess) {
   SetUpGame(Kind25(), 7, 6, 91);
   ToggleNumbers();
   SaveGame();
-  const std::string saved = HostContents("LASTGAME.MOS");
+  const std::string saved = ReadHostFile("LASTGAME.MOS");
   const ino_t before = InodeOf("LASTGAME.MOS");
   // The program itself, started afresh: LOAD, NUMBER twice, SAVE and EXIT must write the same file.
-  MakeFile("run.rep", "wait 200\n" + ClickLoad + "wait 500\n" + ClickNumber + "wait 500\n" + ClickNumber +
-                          "wait 500\n" + ClickSave + "wait 500\n" + ClickExit + "wait 500\n");
+  WriteHostFile("run.rep", "wait 200\n" + ClickLoad + "wait 500\n" + ClickNumber + "wait 500\n" +
+                               ClickNumber + "wait 500\n" + ClickSave + "wait 500\n" + ClickExit +
+                               "wait 500\n");
   const std::string command =
       "'" + std::string(TESSELIMBRA_BINARY) + "' --headless --replay run.rep >out.txt 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << HostContents("out.txt");
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadHostFile("out.txt");
   EXPECT_NE(InodeOf("LASTGAME.MOS"), before) << "SAVE wrote the file again";
-  EXPECT_TRUE(HostContents("LASTGAME.MOS") == saved);
+  EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == saved);
   EXPECT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.MOS", "out.txt", "run.rep"}));
 }
 

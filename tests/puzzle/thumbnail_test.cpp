@@ -2,7 +2,9 @@
 
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
+#include "puzzle/puzzle_fixture.h"
 #include "puzzle/puzzle_state.h"
+#include "support/glyph_check.h"
 #include "support/test_host.h"
 
 namespace {
@@ -10,36 +12,14 @@ namespace {
 // A colour for every pixel that differs from those of its neighbours.
 uint8_t Pattern(int x, int y) { return static_cast<uint8_t>((x * 5 + y * 11 + x * y) % 16); }
 
-class ThumbnailTest : public PlatformTest {
+class ThumbnailTest : public puzzle_test::PuzzleScreenTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    OpenGraphicsDevice();
-    UseBiosOutput();
-    ResetMouse(MousePresence);
-    ResetPuzzleState();
-    ClearThumbnail();
+    PuzzleScreenTest::SetUp();
     for (int y = 0; y < ScreenHeight; ++y)
       for (int x = 0; x < ScreenWidth; ++x) PutPixel(x, y, Pattern(x, y));
   }
-  void TearDown() override {
-    ResetPuzzleState();
-    ClearThumbnail();
-    PlatformTest::TearDown();
-  }
 };
-
-// Whether the text stands in the console cells from (column, row) in the colour, on black.
-bool ShowsText(const Page& page, int column, int row, const std::string& text, uint8_t colour) {
-  for (size_t i = 0; i < text.size(); ++i)
-    for (int r = 0; r < 14; ++r)
-      for (int c = 0; c < 8; ++c) {
-        const bool set = Glyphs8x14[static_cast<uint8_t>(text[i])][r] & (0x80 >> c);
-        const int x = (column - 1 + static_cast<int>(i)) * 8 + c, y = (row - 1) * 14 + r;
-        if (page[y * ScreenWidth + x] != (set ? colour : 0)) return false;
-      }
-  return true;
-}
 
 TEST_F(ThumbnailTest, CaptureSamplesEverySixthColumnAndFifthRowOfTheScreen) {
   const bool shown = MouseDriverState().cursorShown;

@@ -72,7 +72,7 @@ TEST_F(WholeGameTest, PatternsBuildNumberMovesSaveThenLoadViewNumberPlayInANewRu
   EXPECT_TRUE(Board100 == afterMoves);
   const Page& saved = first.ShotNamed("saved.png").pixels;
   EXPECT_EQ(BoardLabelMismatches(saved, Kind100()), 0) << "labels travelled with their pieces";
-  const std::string file = HostContents("LASTGAME.MOS");
+  const std::string file = ReadHostFile("LASTGAME.MOS");
   EXPECT_EQ(file.size(), 156003u);
   EXPECT_TRUE(file == LaidOut(Kind100(), saved));
   const ThumbnailPixels thumbnail = Thumbnail;
@@ -94,18 +94,18 @@ TEST_F(WholeGameTest, PatternsBuildNumberMovesSaveThenLoadViewNumberPlayInANewRu
   EXPECT_EQ(BoardLabelMismatches(next.ShotNamed("played.png").pixels, Kind100()), 0);
   EXPECT_TRUE(PictureOf(next.ShotNamed("plain.png").pixels) == PictureOf(second))
       << "the loaded picture, moved, with the labels it was saved with";
-  const std::string secondFile = HostContents("LASTGAME.MOS");
+  const std::string secondFile = ReadHostFile("LASTGAME.MOS");
   EXPECT_TRUE(secondFile == LaidOut(Kind100(), second));
 
   // The same second run by the program itself, in a process of its own, writes the same file.
-  MakeFile("LASTGAME.MOS", file);
-  MakeFile("run.rep", replay);
+  WriteHostFile("LASTGAME.MOS", file);
+  WriteHostFile("run.rep", replay);
   const std::string command =
       "'" + std::string(TESSELIMBRA_BINARY) + "' --headless --replay run.rep >out.txt 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << HostContents("out.txt");
-  EXPECT_TRUE(HostContents("LASTGAME.MOS") == secondFile);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadHostFile("out.txt");
+  EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == secondFile);
 }
 
 TEST_F(WholeGameTest, PatternsAfterNumberLeavesNoOldLabelsForTheNextBoard) {

@@ -54,3 +54,8 @@ std::string TextMismatch(const Page& page, int x, int y, const std::string& text
   }
   return "";
 }
+
+bool ShowsText(const Page& page, int column, int row, const std::string& text, uint8_t colour) {
+  return TextMismatch(page, (column - 1) * 8, (row - 1) * 14, text, GlyphFont::Console8x14, colour, 0)
+      .empty();
+}

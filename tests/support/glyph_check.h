@@ -15,6 +15,9 @@ enum class GlyphFont {
 bool GlyphAt(const Page& page, int x, int y, uint8_t code, GlyphFont font, uint8_t ink, uint8_t paper,
              int size = 1);
 
+// Whether the console cells from (column, row) show the text in the colour on black.
+bool ShowsText(const Page& page, int column, int row, const std::string& text, uint8_t colour);
+
 // The first pixel where the text drawn from (x, y) differs from its glyphs, described; empty when none.
 std::string TextMismatch(const Page& page, int x, int y, const std::string& text, GlyphFont font, uint8_t ink,
                          uint8_t paper, int size = 1);

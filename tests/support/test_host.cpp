@@ -1,8 +1,11 @@
 #include "support/test_host.h"
 
-#include <unistd.h>
+#include <memory>
 
-#include <filesystem>
+#include "mouse/mouse.h"
+#include "picture/game_palette.h"
+#include "shell/main_screen.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -10,22 +13,11 @@ namespace {
 // current directory (a saved game, the best wins) lands nowhere else and goes with the process.
 class ScratchFolder : public ::testing::Environment {
  public:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() / ("tesselimbra-scratch-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(folder_, ec);
-  }
+  void SetUp() override { folder_ = std::make_unique<ScratchDirectory>(); }
+  void TearDown() override { folder_.reset(); }
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path folder_;
+  std::unique_ptr<ScratchDirectory> folder_;
 };
 
 [[maybe_unused]] ::testing::Environment* const Scratch =
@@ -50,6 +42,25 @@ ShotSink KeepShotsIn(std::vector<Shot>& shots) {
 }
 
 bool DropShot(const ShotPicture&, std::string&) { return true; }
+
+void DrawStartUpScreen() {
+  CheckMouse();
+  RegisterGraphicsDriver();
+  OpenGraphics();
+  InitGamePalette();
+  ApplyGamePalette();
+  DrawMainScreen();
+  DrawButtons();
+  DrawMenuLabels(0);
+}
+
+void AwaitLeftRelease() {
+  UseHandCursor();
+  ShowMouse();
+  do {
+    GetButtonRelease(0, MouseInfo);
+  } while (MouseInfo.Count == 0);
+}
 
 GameRun RunReplay(const std::string& replayText, const std::string& refuseDisplay) {
   GameRun run;

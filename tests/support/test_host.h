@@ -118,5 +118,12 @@ struct GameRun {
 // Runs the whole game headless on the replay text (shots kept in memory, no files).
 GameRun RunReplay(const std::string& replayText, const std::string& refuseDisplay = "");
 
+// Inside a DOS program: start-up as the program makes it up to the face, without the date and
+// time panels or the splash: the mouse checked, graphics open in the game's palette, the face
+// with its buttons and the menu's labels.
+void DrawStartUpScreen();
+// Inside a DOS program: the hand cursor shown, then waits for a left release as the menu loop does.
+void AwaitLeftRelease();
+
 // Colour number of a pixel in a shot.
 inline uint8_t At(const Shot& shot, int x, int y) { return shot.pixels[y * ScreenWidth + x]; }

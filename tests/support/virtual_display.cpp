@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <string>
 
+bool OnPath(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 VirtualDisplay::~VirtualDisplay() {
   if (server_ > 0) {
     ::kill(server_, SIGTERM);
@@ -17,7 +21,7 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 bool VirtualDisplay::Start(std::string& why) {
-  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+  if (!OnPath("Xvfb")) {
     why = "Xvfb is not installed (scripts/install-deps.sh installs it)";
     return false;
   }

@@ -5,6 +5,9 @@
 
 #include <string>
 
+// Whether the command is on the PATH.
+bool OnPath(const std::string& tool);
+
 class VirtualDisplay {
  public:
   VirtualDisplay() = default;

@@ -27,19 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// No input and no clock to speak of: the board is made without a player.
-class IconHost : public Host {
- public:
-  bool HasPointingDevice() override { return true; }
-  bool OpenDisplay(std::string&) override { return true; }
-  void CloseDisplay() override {}
-  void InputQuery(QueryKind) override {}
-  void Delay(int) override {}
-  HostDateTime Now() override { return {}; }
-  int64_t SteadyMs() override { return 0; }
-  void SetTitle(const std::string&) override {}
-};
-
 // What the game left on the screen.
 std::string PictureName;
 std::string LoadStatus;
@@ -161,7 +148,7 @@ int main(int argc, char** argv) {
   }
   PictureName = picture.filename().string();
   ResetGameState();
-  IconHost host;
+  StillHost host;
   RunDosProgram(host, MakeBoard);
   if (LoadStatus != PcxStatusNone) {
     std::cerr << "make_icons: " << picture << ": " << LoadStatus << "\n";

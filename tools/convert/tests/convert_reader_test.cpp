@@ -13,6 +13,7 @@
 #include "pcx_check.h"
 #include "picture/pcx_reader.h"
 #include "picture_convert.h"
+#include "support/scratch_directory.h"
 #include "support/test_host.h"
 
 namespace fs = std::filesystem;
@@ -47,11 +48,8 @@ class ConvertedPictureTest : public PlatformTest {
     PlatformTest::SetUp();
     OpenGraphicsDevice();
     FreshScreen();
-    oldFolder_ = fs::current_path();
-    fs::current_path(folder_.path());
   }
   void TearDown() override {
-    fs::current_path(oldFolder_);
     ResetPcxReader();
     PlatformTest::TearDown();
   }
@@ -101,12 +99,11 @@ class ConvertedPictureTest : public PlatformTest {
     EXPECT_EQ(wrong, 0);
   }
 
-  TempFolder folder_;
   std::string status, palette;
 
  private:
+  ScratchDirectory folder_;
   Page before_{};
-  fs::path oldFolder_;
 };
 
 }  // namespace

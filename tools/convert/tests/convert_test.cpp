@@ -14,6 +14,7 @@
 
 #include "pcx_check.h"
 #include "picture_convert.h"
+#include "support/scratch_directory.h"
 
 namespace fs = std::filesystem;
 using namespace convert;
@@ -236,7 +237,7 @@ TEST(ConvertPcx, FileHoldsThePictureInFourRunLengthPlanes) {
 // --fit puts black bars (colour 0) beside the image where its shape differs from the area's,
 // as wide as the shapes give; without it the image covers everything.
 TEST(ConvertCommandLine, FitLeavesBlackBars) {
-  TempFolder folder;
+  const ScratchDirectory folder(ScratchDirectory::Aside);
   const double areaWidth = PictureWidth * ShownPixelWidth, areaHeight = PictureHeight * ShownPixelHeight;
   struct Case {
     const char* name;
@@ -245,9 +246,9 @@ TEST(ConvertCommandLine, FitLeavesBlackBars) {
   };
   for (const Case& c : {Case{"wide", 1000, 200, true}, Case{"tall", 200, 1000, false}}) {
     SCOPED_TRACE(c.name);
-    const fs::path input = folder.path() / (std::string(c.name) + ".png");
+    const fs::path input = folder.Path() / (std::string(c.name) + ".png");
     SaveImagePng(Flat(c.width, c.height, {1, 1, 1}), input.string());
-    const fs::path fitted = folder.path() / "FIT.PCX", filled = folder.path() / "FILL.PCX";
+    const fs::path fitted = folder.Path() / "FIT.PCX", filled = folder.Path() / "FILL.PCX";
     ASSERT_EQ(RunConverter("--fit " + Quoted(input) + " " + Quoted(fitted)).exitCode, 0);
     ASSERT_EQ(RunConverter(Quoted(input) + " " + Quoted(filled)).exitCode, 0);
     const DecodedPcx fit = DecodePcxIndependently(ReadBytes(fitted));
@@ -283,18 +284,18 @@ TEST(ConvertCommandLine, FitLeavesBlackBars) {
 
 // Every failure names its cause, exits with 1 (2 for a bad command line) and leaves no file.
 TEST(ConvertCommandLine, ErrorsLeaveNoFile) {
-  TempFolder folder;
-  const fs::path good = folder.path() / "good.png";
+  const ScratchDirectory folder(ScratchDirectory::Aside);
+  const fs::path good = folder.Path() / "good.png";
   SaveImagePng(Flat(40, 30, {0.2f, 0.5f, 0.8f}), good.string());
-  const fs::path text = folder.path() / "notes.png";
+  const fs::path text = folder.Path() / "notes.png";
   std::ofstream(text) << "these are words, not pixels\n";
   const auto goodBytes = ReadBytes(good);
-  const fs::path truncated = folder.path() / "cut.png";
+  const fs::path truncated = folder.Path() / "cut.png";
   std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(goodBytes.data()), 60);
-  fs::create_directory(folder.path() / "sub");
-  const std::set<std::string> before = folder.Names();
-  const std::string out = Quoted(folder.path() / "OUT.PCX");
-  const std::string p = folder.path().string();
+  fs::create_directory(folder.Path() / "sub");
+  const std::set<std::string> before = Names(folder.Path());
+  const std::string out = Quoted(folder.Path() / "OUT.PCX");
+  const std::string p = folder.Path().string();
   struct Case {
     const char* name;
     std::string arguments;
@@ -302,16 +303,16 @@ TEST(ConvertCommandLine, ErrorsLeaveNoFile) {
     std::string message;
   };
   const Case cases[] = {
-      {"missing input", Quoted(folder.path() / "none.png") + " " + out, 1,
+      {"missing input", Quoted(folder.Path() / "none.png") + " " + out, 1,
        "cannot open " + p + "/none.png: No such file or directory"},
-      {"input is a folder", Quoted(folder.path() / "sub") + " " + out, 1,
+      {"input is a folder", Quoted(folder.Path() / "sub") + " " + out, 1,
        "cannot read " + p + "/sub: not a regular file"},
       {"not an image", Quoted(text) + " " + out, 1,
        "cannot read " + p + "/notes.png: not an image in a format this program reads"},
       {"truncated image", Quoted(truncated) + " " + out, 1, "cannot read " + p + "/cut.png: "},
-      {"output folder missing", Quoted(good) + " " + Quoted(folder.path() / "gone" / "OUT.PCX"), 1,
+      {"output folder missing", Quoted(good) + " " + Quoted(folder.Path() / "gone" / "OUT.PCX"), 1,
        "cannot write " + p + "/gone/OUT.PCX: No such file or directory"},
-      {"output is a folder", Quoted(good) + " " + Quoted(folder.path() / "sub"), 1,
+      {"output is a folder", Quoted(good) + " " + Quoted(folder.Path() / "sub"), 1,
        "cannot write " + p + "/sub: not a regular file"},
       {"output is a device", Quoted(good) + " /dev/full", 1, "cannot write /dev/full: not a regular file"},
       {"no files", "", 2, "give one input image and one output file"},
@@ -325,13 +326,13 @@ TEST(ConvertCommandLine, ErrorsLeaveNoFile) {
     const RunResult result = RunConverter(c.arguments);
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_NE(result.output.find("tesselimbra-convert: " + c.message), std::string::npos) << result.output;
-    EXPECT_EQ(folder.Names(), before);
-    EXPECT_TRUE(fs::is_directory(folder.path() / "sub"));
+    EXPECT_EQ(Names(folder.Path()), before);
+    EXPECT_TRUE(fs::is_directory(folder.Path() / "sub"));
   }
   const RunResult ok = RunConverter(Quoted(good) + " " + out);
   EXPECT_EQ(ok.exitCode, 0) << ok.output;
-  EXPECT_TRUE(fs::is_regular_file(folder.path() / "OUT.PCX"));
-  EXPECT_EQ(folder.Names().size(), before.size() + 1);  // no temporary file left beside it
+  EXPECT_TRUE(fs::is_regular_file(folder.Path() / "OUT.PCX"));
+  EXPECT_EQ(Names(folder.Path()).size(), before.size() + 1);  // no temporary file left beside it
 }
 
 TEST(ConvertCommandLine, HelpDescribesTheOptions) {

@@ -1,8 +1,6 @@
 #pragma once
 // Helpers shared by the converter's tests: the PCX format read apart from the converter and the
-// game, files on the host, and a temporary folder.
-#include <stdlib.h>
-
+// game, files on the host, and the names in a folder.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -78,22 +76,11 @@ inline std::vector<uint8_t> ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "convert-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename().string());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
+// The names in a folder.
+inline std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
 
 }  // namespace convert_test
