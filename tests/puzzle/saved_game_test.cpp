@@ -361,7 +361,7 @@ TEST_F(SavedGameTest, AFullOrFailingDiskDuringSaveKeepsThePreviousGame) {
     for (const std::string& name : HostNames()) fs::remove_all(name);
     SetUpGame(Kind25(), 7, 6, 61);
     SaveGame();
-    const std::string previous = HostContents("LASTGAME.MOS");
+    const std::string previous = ReadHostFile("LASTGAME.MOS");
     ASSERT_EQ(previous.size(), 155776u);
 
     SetUpGame(Kind100(), 37, 6, 62);
@@ -374,20 +374,20 @@ TEST_F(SavedGameTest, AFullOrFailingDiskDuringSaveKeepsThePreviousGame) {
     EXPECT_TRUE(PopupShown(0, "ERROR:", "Cannot save game."));
     EXPECT_EQ(host.delays.size(), 1u);
     EXPECT_EQ(GameSnapshot::Take().Differences(before), "");
-    EXPECT_TRUE(HostContents("LASTGAME.MOS") == previous);
+    EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == previous);
     EXPECT_EQ(HostNames(), std::vector<std::string>{"LASTGAME.MOS"}) << "the part written is gone";
 
     // The game goes on: with room on the disk again the same game saves.
     SaveGame();
     EXPECT_EQ(host.delays.size(), 1u);
-    EXPECT_TRUE(HostContents("LASTGAME.MOS") == LaidOut(Kind100(), ActivePageData()));
+    EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == LaidOut(Kind100(), ActivePageData()));
   }
 }
 
 TEST_F(SavedGameTest, ASavedGameThatGoesOrBreaksAfterTheCheckChangesNothing) {
   SetUpGame(Kind25(), 7, 6, 71);
   SaveGame();
-  const std::string saved = HostContents("LASTGAME.MOS");
+  const std::string saved = ReadHostFile("LASTGAME.MOS");
   struct Case {
     const char* name;
     std::function<void()> whenOpened;  // what happens to the file as LOAD opens it
@@ -410,7 +410,7 @@ TEST_F(SavedGameTest, ASavedGameThatGoesOrBreaksAfterTheCheckChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MakeFile("LASTGAME.MOS", saved);
+    WriteHostFile("LASTGAME.MOS", saved);
     SetUpGame(Kind100(), 13, 2, 72);
     ShowNumbers(Kind100());
     host.delays.clear();
@@ -430,7 +430,7 @@ TEST_F(SavedGameTest, ASavedGameThatGoesOrBreaksAfterTheCheckChangesNothing) {
     ReleaseNumberPatches();
   }
   // With the file whole again LOAD takes it.
-  MakeFile("LASTGAME.MOS", saved);
+  WriteHostFile("LASTGAME.MOS", saved);
   LoadGame();
   EXPECT_TRUE(Built25);
   EXPECT_TRUE(LaidOut(Kind25(), ActivePageData()) == saved);
