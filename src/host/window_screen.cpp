@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/compose_table.h"
 #include "host/x11_errors.h"
 #include "platform/mouse_driver.h"
 
@@ -83,6 +84,8 @@ bool WindowScreen::Open(std::string& reason) {
   const bool useRenderer = chosen != nullptr || gpu;
   if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!video_initialised_) {
+    // SDL opens the input method here, which reads the compose table.
+    const SmallComposeTable compose;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
     video_initialised_ = true;
     KeepLateWakeupsHarmless();
