@@ -3,12 +3,14 @@
 # limits they must keep and beside a sliding puzzle from Debian's puzzle collection (sgt-fifteen,
 # when installed): peak memory, time to the finished main screen, processor time while the menu
 # waits (at the default window and in a 3840 x 2160 one), how soon a click shows, threads.
+# Start-up times are the median of LAUNCHES (default 7) launches of their own.
 #   bench/window_targets.sh [path-to-binary] [idle-seconds]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=${1:-$root/build/tesselimbra}
 idle_s=${2:-10}
+launches=${LAUNCHES:-7}
 peer=/usr/games/sgt-fifteen
 
 [[ -x $binary ]] || { echo "window_targets: no game binary at $binary" >&2; exit 2; }
@@ -55,12 +57,28 @@ probe() {
     { echo "window_targets: the probe failed:" >&2; cat "$out.err" >&2; exit 1; }
 }
 figure() { awk -v k="$2" '$1 == k { print $2 }' "$1"; }
+# The median of one figure over the files named.
+median() {
+  local k=$1; shift
+  for f in "$@"; do figure "$f" "$k"; done | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# Launches of their own for the start-up times: each program is ended once its picture shows.
+launch_times() {
+  local name=$1; shift
+  for i in $(seq "$launches"); do
+    mkdir -p "$work/play"
+    (cd "$work/play" && "$work/screen_probe" --idle-seconds 0 "$@") >"$work/$name.launch.$i" 2>"$work/$name.launch.$i.err" ||
+      { echo "window_targets: the probe failed:" >&2; cat "$work/$name.launch.$i.err" >&2; exit 1; }
+  done
+}
 
 start_xvfb 1280x1024
 probe "$work/game" --click-exit -- "$binary" --dir "$work/play"
+launch_times game -- "$binary" --dir "$work/play"
 have_peer=false
 if [[ -x $peer ]]; then
   probe "$work/peer" -- "$peer"
+  launch_times peer -- "$peer"
   have_peer=true
 fi
 stop_xvfb
@@ -69,12 +87,13 @@ probe "$work/game4k" --resize 3840x2160 -- "$binary" --dir "$work/play"
 stop_xvfb
 
 peer_figure() { if $have_peer; then figure "$work/peer" "$1"; else echo "-"; fi; }
+peer_median() { if $have_peer; then median "$1" "$work"/peer.launch.*[0-9]; else echo "-"; fi; }
 row() { printf '%-44s %12s %12s %12s\n' "$@"; }
 echo "window $(figure "$work/game" idle_window_size) on a 1280x1024 screen; $(figure "$work/game4k" idle_window_size) on a 3840x2160 one"
 row "figure" "game" "limit" "sgt-fifteen"
 row "peak RSS at the default window (MiB)" "$(figure "$work/game" peak_rss_mib)" "24" "$(peer_figure peak_rss_mib)"
-row "window mapped (ms after launch)" "$(figure "$work/game" window_mapped_ms)" "-" "$(peer_figure window_mapped_ms)"
-row "finished main screen (ms after launch)" "$(figure "$work/game" first_picture_ms)" "130" "-"
+row "window mapped (ms after launch, median of $launches)" "$(median window_mapped_ms "$work"/game.launch.*[0-9])" "-" "$(peer_median window_mapped_ms)"
+row "finished main screen (ms, median of $launches)" "$(median first_picture_ms "$work"/game.launch.*[0-9])" "130" "$(peer_median first_picture_ms)"
 row "idle CPU, default window (% of a core)" "$(figure "$work/game" idle_cpu_percent)" "0.2" "$(peer_figure idle_cpu_percent)"
 row "idle CPU, 3840x2160 window (% of a core)" "$(figure "$work/game4k" idle_cpu_percent)" "0.5" "-"
 row "click on EXIT shown (ms after release)" "$(figure "$work/game" click_shown_ms)" "16.7" "-"
