@@ -62,10 +62,12 @@ median() {
   local k=$1; shift
   for f in "$@"; do figure "$f" "$k"; done | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-# Launches of their own for the start-up times: each program is ended once its picture shows.
+# Launches of their own for the start-up times: each program is ended once its picture shows,
+# and the next starts a second later, once the server has let go of the last one's window.
 launch_times() {
   local name=$1; shift
   for i in $(seq "$launches"); do
+    sleep 1
     mkdir -p "$work/play"
     (cd "$work/play" && "$work/screen_probe" --idle-seconds 0 "$@") >"$work/$name.launch.$i" 2>"$work/$name.launch.$i.err" ||
       { echo "window_targets: the probe failed:" >&2; cat "$work/$name.launch.$i.err" >&2; exit 1; }
@@ -100,3 +102,4 @@ row "click on EXIT shown (ms after release)" "$(figure "$work/game" click_shown_
 row "windows mapped during start-up" "$(figure "$work/game" windows_mapped)" "1" "$(peer_figure windows_mapped)"
 row "threads" "$(figure "$work/game" threads)" "1" "$(peer_figure threads)"
 row "exit code after EXIT" "$(figure "$work/game" exit_code)" "0" "-"
+echo "finished main screen, each launch (ms): $(for f in "$work"/game.launch.*[0-9]; do figure "$f" first_picture_ms; done | sort -n | tr '\n' ' ')"
