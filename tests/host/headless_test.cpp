@@ -218,14 +218,15 @@ TEST(HeadlessTiming, AShotRightAfterACommandShowsWhatTheProgramDidWithIt) {
   EXPECT_EQ(shots[0].time_ms, 2) << "taken at the second query, 1 ms each";
 }
 
-// Counts the position reads until the pointer arrives at (7,7), then stops.
+// Counts the position reads until the pointer arrives at (7,7), then stops; also after a million
+// reads, so that queries costing no time end in a failure, not a hang.
 int QueriesUntilMoved = 0;
 void ReadUntilMoved() {
   Registers r;
   for (QueriesUntilMoved = 1;; ++QueriesUntilMoved) {
     r.ax = 3;  // buttons and position
     Intr(0x33, r);
-    if (r.cx == 7) Halt(0);
+    if (r.cx == 7 || QueriesUntilMoved == 1'000'000) Halt(0);
   }
 }
 
