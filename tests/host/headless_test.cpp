@@ -218,14 +218,15 @@ TEST(HeadlessTiming, AShotRightAfterACommandShowsWhatTheProgramDidWithIt) {
   EXPECT_EQ(shots[0].time_ms, 2) << "taken at the second query, 1 ms each";
 }
 
-// Counts the position reads until the pointer arrives at (7,7), then stops.
+// Counts the position reads until the pointer arrives at (7,7), then stops; also after a million
+// reads, so that queries costing no time end in a failure, not a hang.
 int QueriesUntilMoved = 0;
 void ReadUntilMoved() {
   Registers r;
   for (QueriesUntilMoved = 1;; ++QueriesUntilMoved) {
     r.ax = 3;  // buttons and position
     Intr(0x33, r);
-    if (r.cx == 7) Halt(0);
+    if (r.cx == 7 || QueriesUntilMoved == 1'000'000) Halt(0);
   }
 }
 
@@ -257,6 +258,7 @@ TEST(HeadlessClock, TheDateRollsOverAtMidnightMonthEndsAndLeapDays) {
       {"same day", {2024, 6, 15, 10, 20, 30, 0}, 1234, {2024, 6, 15, 10, 20, 31, 23}},
       {"midnight", {2024, 6, 15, 23, 59, 59, 0}, 1000, {2024, 6, 16, 0, 0, 0, 0}},
       {"new year", {2023, 12, 31, 23, 59, 59, 0}, 1500, {2024, 1, 1, 0, 0, 0, 50}},
+      {"31-day month has its 31st", {2024, 1, 30, 23, 59, 59, 0}, 1000, {2024, 1, 31, 0, 0, 0, 0}},
       {"31-day month", {2024, 1, 31, 23, 59, 59, 0}, 1000, {2024, 2, 1, 0, 0, 0, 0}},
       {"30-day month", {2024, 4, 30, 23, 59, 59, 0}, 1000, {2024, 5, 1, 0, 0, 0, 0}},
       {"leap year: 28 February to 29", {2024, 2, 28, 23, 59, 59, 0}, 1000, {2024, 2, 29, 0, 0, 0, 0}},

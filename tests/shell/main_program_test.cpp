@@ -1,10 +1,16 @@
 #include "shell/main_program.h"
 
+#include "files/file_list.h"
+#include "files/selector.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
+#include "picture/pcx_reader.h"
 #include "platform/dos_files.h"
+#include "puzzle/play_count.h"
 #include "puzzle/puzzle_state.h"
+#include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
+#include "shell/panels.h"
 #include "support/test_host.h"
 
 namespace {
@@ -197,20 +203,42 @@ TEST_F(FreshGameTest, ResetGameStatePutsEveryGameGlobalBack) {
   OpenGraphicsDevice();
   ResetMouse(MousePresence);
   MenuChoice = 5;
+  ColumnOffset = 3;
   ClickX = 77;
+  ClickY = 78;
+  PreviousExitHook = [] {};
   BlockText = "xyz";
   Built25 = true;
+  Built100 = true;
   Numbers100Shown = true;
+  Thumbnail.At(ThumbnailLeft, ThumbnailTop) = 9;
+  DatePanel.X = 4;
+  FileList[1] = "A.PCX";
+  FileCount = 1;
+  SelectedIndex = 1;
+  PcxPalette = "rgb";
+  PlayCount.moves = 12;
   InitGamePalette();
   UseSmileCursor();
   GetMouseState(MouseInfo);
   MouseInfo.X = 9;
   ResetGameState();
   EXPECT_EQ(MenuChoice, 0);
+  EXPECT_EQ(ColumnOffset, 0);
   EXPECT_EQ(ClickX, 0);
+  EXPECT_EQ(ClickY, 0);
+  EXPECT_EQ(PreviousExitHook, nullptr);
   EXPECT_EQ(BlockText, "");
   EXPECT_FALSE(Built25);
+  EXPECT_FALSE(Built100);
   EXPECT_FALSE(Numbers100Shown);
+  EXPECT_EQ(Thumbnail.At(ThumbnailLeft, ThumbnailTop), 0);
+  EXPECT_EQ(DatePanel.X, 0);
+  EXPECT_EQ(FileList[1], "");
+  EXPECT_EQ(FileCount, 0);
+  EXPECT_EQ(SelectedIndex, 0);
+  EXPECT_EQ(PcxPalette, "");
+  EXPECT_EQ(PlayCount.moves, 0);
   EXPECT_EQ(GamePalette.colors, (std::array<uint8_t, 16>{})) << "the palette back to all zeros";
   EXPECT_EQ(GamePalette.size, 16);
   EXPECT_EQ(CursorMasks, nullptr);
