@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/replay.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
@@ -23,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -228,6 +230,50 @@ TEST_F(RealWindowTest, ExitClickedWhereTheWindowShowsItEndsTheGame) {
     EXPECT_EQ(WaitForExit(game), 0);
     EXPECT_EQ(ReadHostFile(dir / "err.txt"), "");
   }
+}
+
+TEST_F(RealWindowTest, TheRecordingHoldsTheKeysAndClicksOfTheWindow) {
+  const pid_t game = StartGame({"--aspect", "1:1", "--scale", "1", "--record", "rec.rep"});
+  const Window window = GameWindow();
+  ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
+  // A key the menu ignores, typed with the pointer over the window, then EXIT.
+  MovePointer(window, true, 300, 200);
+  const KeyCode a = XKeysymToKeycode(x, XK_a);
+  XTestFakeKeyEvent(x, a, True, CurrentTime);
+  XTestFakeKeyEvent(x, a, False, CurrentTime);
+  XSync(x, False);
+  Pause(200);
+  ClickAt(window, true, {55, 205, 0});
+  ASSERT_EQ(WaitForExit(game), 0);
+
+  Replay replay;
+  std::string error;
+  ASSERT_TRUE(ParseReplay(ReadHostFile(dir / "rec.rep"), replay, error)) << error;
+  bool typed = false;
+  int pressX = -1, pressY = -1, presses = 0, releases = 0;
+  int lastX = -1, lastY = -1;
+  for (const ReplayEvent& e : replay.events) {
+    switch (e.kind) {
+      case ReplayKind::Move:
+        lastX = e.x;
+        lastY = static_cast<int>(e.value);
+        break;
+      case ReplayKind::Key: typed = typed || e.x == 'a'; break;
+      case ReplayKind::Type: typed = typed || replay.Text(e).find('a') != std::string_view::npos; break;
+      case ReplayKind::Down:
+        ++presses;
+        pressX = lastX;
+        pressY = lastY;
+        break;
+      case ReplayKind::Up: ++releases; break;
+      default: break;
+    }
+  }
+  EXPECT_TRUE(typed) << "the key is in the recording";
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(releases, 1);
+  // Pressed on EXIT's button, in the screen's own pixels.
+  EXPECT_TRUE(pressX > 9 && pressX < 101 && pressY > 194 && pressY < 216) << pressX << "," << pressY;
 }
 
 TEST_F(RealWindowTest, TheCloseMessageEndsTheGameAsExitDoes) {
