@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/png_title.h"
+#include "host/png_file.h"
 #include "host/stop_signals.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -131,36 +131,17 @@ void HeadlessHost::Apply(const ReplayEvent& e) {
 
 bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::array<uint8_t, 16>& palette,
                      const std::string& title, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    error = "cannot create the file";
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    error = "cannot encode the picture";
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colors[16];
   for (int i = 0; i < 16; ++i) {
     const uint32_t rgb = EgaCodeToRgb(palette[i]);
     colors[i] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8),
                  static_cast<png_byte>(rgb)};
   }
-  png_set_PLTE(png, info, colors, 16);
-  SetPngTitle(png, info, title);
-  png_write_info(png, info);
-  for (int y = 0; y < ScreenHeight; ++y)
-    png_write_row(png, const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * ScreenWidth]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  const bool ok = std::fclose(f) == 0;
-  if (!ok) error = "cannot write the file";
-  return ok;
+  switch (WritePngFile(path, {ScreenWidth, ScreenHeight, pixels.data(), colors}, title, false)) {
+    case PngFailure::None: return true;
+    case PngFailure::Create: error = "cannot create the file"; break;
+    case PngFailure::Encode: error = "cannot encode the picture"; break;
+    case PngFailure::Write: error = "cannot write the file"; break;
+  }
+  return false;
 }

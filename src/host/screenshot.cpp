@@ -1,12 +1,10 @@
 #include "host/screenshot.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "host/png_title.h"
+#include "host/png_file.h"
 
 int ScreenRowOf(int outputRow, int height) {
   return static_cast<int>((2 * static_cast<int64_t>(outputRow) + 1) * ScreenHeight /
@@ -42,36 +40,14 @@ std::string ScreenshotName(const std::tm& local, int sequence) {
 
 bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                  const std::string& title, std::string& error) {
-  // "x": never replaces a file that is there.
-  std::FILE* f = std::fopen(path.c_str(), "wbx");
-  if (f == nullptr) {
-    error = std::strerror(errno);
-    return false;
+  // Exclusive: never replaces a file that is there.
+  switch (WritePngFile(path, {width, height, rgb.data(), nullptr}, title, true)) {
+    case PngFailure::None: return true;
+    case PngFailure::Encode: error = "cannot encode the picture"; break;
+    case PngFailure::Create:
+    case PngFailure::Write: error = std::strerror(errno); break;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    std::remove(path.c_str());
-    error = "cannot encode the picture";
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  SetPngTitle(png, info, title);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(&rgb[static_cast<size_t>(y) * width * 3]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) {
-    error = std::strerror(errno);
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
+  return false;
 }
 
 bool SaveScreenshot(const Page& page, const std::array<uint8_t, 16>& palette, int width, int height,

@@ -1,0 +1,21 @@
+#pragma once
+// PNG files of 8-bit pixels, with the window's title in a tEXt chunk of keyword Title: the
+// headless host's shots and the window's screenshots.
+#include <png.h>
+
+#include <cstdint>
+#include <string>
+
+struct PngPixels {
+  int width = 0, height = 0;
+  const uint8_t* rows = nullptr;       // height rows of width colour numbers, or of width RGB triples
+  const png_color* palette = nullptr;  // the 16 colours of the numbers; nullptr for RGB triples
+};
+
+// Where writing a PNG file failed.
+enum class PngFailure { None, Create, Encode, Write };
+
+// Writes the file; exclusive never replaces a file that is there. On failure the file is
+// removed and errno is left as the failing step set it.
+PngFailure WritePngFile(const std::string& path, const PngPixels& pixels, const std::string& title,
+                        bool exclusive);
