@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdlib>
+#include <cmath>
 
 #include "puzzle/build.h"
 
@@ -23,15 +23,16 @@ class StateTable {
  public:
   struct Entry {
     uint32_t key = Empty;
-    int32_t moves = 0;  // slides from the start
-    uint8_t step = 0;   // the hole's step that reached it
+    uint16_t moves = 0;  // slides from the start: no more than a shortest path's, a few hundred
+    uint8_t step = 0;    // the hole's step that reached it
     bool closed = false;
   };
 
+  // Empties the slots the last search filled, keeping the table's size.
   void Clear() {
     if (slots_.empty()) slots_.resize(MinSlots);
-    std::fill(slots_.begin(), slots_.end(), Entry{});
-    used_ = 0;
+    for (uint32_t i : filled_) slots_[i] = Entry{};
+    filled_.clear();
   }
 
   Entry* Find(uint32_t key) {
@@ -43,13 +44,13 @@ class StateTable {
 
   // The entry of the key, made new (and `fresh` set) when the key was not there.
   Entry& Reach(uint32_t key, bool* fresh = nullptr) {
-    if (2 * (used_ + 1) > slots_.size()) Grow();
+    if (2 * (filled_.size() + 1) > slots_.size()) Grow();
     size_t i = Slot(key);
     while (slots_[i].key != key && slots_[i].key != Empty) i = (i + 1) & (slots_.size() - 1);
     if (fresh) *fresh = slots_[i].key == Empty;
     if (slots_[i].key == Empty) {
       slots_[i].key = key;
-      ++used_;
+      filled_.push_back(static_cast<uint32_t>(i));
     }
     return slots_[i];
   }
@@ -67,16 +68,17 @@ class StateTable {
   void Grow() {
     std::vector<Entry> old = std::move(slots_);
     slots_.assign(old.size() * 2, Entry{});
-    for (const Entry& e : old)
-      if (e.key != Empty) {
-        size_t i = Slot(e.key);
-        while (slots_[i].key != Empty) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = e;
-      }
+    for (uint32_t& at : filled_) {
+      const Entry& e = old[at];
+      size_t i = Slot(e.key);
+      while (slots_[i].key != Empty) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = e;
+      at = static_cast<uint32_t>(i);
+    }
   }
 
   std::vector<Entry> slots_;
-  size_t used_ = 0;
+  std::vector<uint32_t> filled_;  // the slots in use
 };
 
 class Planner {
@@ -156,6 +158,10 @@ class Planner {
   // fixed, in as few slides as possible, then fixes them.
   bool Place(const std::vector<int>& homes) {
     if (Enough()) return true;
+    if (std::all_of(homes.begin(), homes.end(), [&](int home) { return board_[home] == home + 1; })) {
+      for (int home : homes) fixed_[home] = 1;
+      return true;
+    }
     const int k = static_cast<int>(homes.size());
     // The region: the cells not fixed, numbered in reading order, with their neighbours.
     std::vector<int> local(cells_, -1), region;
@@ -226,6 +232,11 @@ class Planner {
       }
       return s;
     }
+    bool Home(const SearchState& s) const {
+      for (int i = 0; i < k; ++i)
+        if (s.pos[i + 1] != home[i]) return false;
+      return true;
+    }
     int Distance(int a, int b) const { return std::abs(col[a] - col[b]) + std::abs(row[a] - row[b]); }
     // Two bounds, each changed by at most one a slide: the pieces' distances from home, since a
     // slide moves one piece one cell, plus, while some are away, the slides that bring the hole
@@ -290,9 +301,9 @@ class Planner {
         StateTable::Entry& entry = *states_.Find(key);
         if (entry.closed) continue;
         entry.closed = true;
-        const int32_t g = entry.moves + 1;
+        const int g = entry.moves + 1;
         const SearchState s = search.Decode(key);
-        if (search.Estimate(s) == 0) {
+        if (search.Home(s)) {
           TracePath(search, startKey, key, s, path);
           return true;
         }
@@ -308,7 +319,7 @@ class Planner {
           bool fresh = false;
           StateTable::Entry& reached = states_.Reach(nextKey, &fresh);
           if (!fresh && (reached.closed || reached.moves <= g)) continue;
-          reached.moves = g;
+          reached.moves = static_cast<uint16_t>(g);
           reached.step = static_cast<uint8_t>(step);
           const size_t nextF = static_cast<size_t>(g + search.Estimate(next));
           if (nextF >= buckets.size()) buckets.resize(nextF + 1);
