@@ -2,6 +2,7 @@
 // without the labels; and whole games won by following hints alone.
 #include "puzzle/hint.h"
 
+#include <cstring>
 #include <numeric>
 #include <regex>
 #include <sstream>
@@ -23,23 +24,40 @@ using namespace puzzle_test;
 // every other pixel of the picture area being as before; nothing when the pages differ
 // otherwise.
 std::optional<Cell> InvertedCell(const Page& before, const Page& during, const BoardKind& kind) {
-  int x1 = ScreenWidth, y1 = ScreenHeight, x2 = -1, y2 = -1;
-  for (int y = PictureTop; y <= PictureBottom; ++y)
-    for (int x = PictureLeft; x <= PictureRight; ++x)
-      if (PageAt(before, x, y) != PageAt(during, x, y)) {
-        x1 = std::min(x1, x);
-        y1 = std::min(y1, y);
-        x2 = std::max(x2, x);
-        y2 = std::max(y2, y);
-      }
-  const auto cell = CellAtPoint(kind, x1 + 1, y1 + 1);
-  if (!cell) return std::nullopt;
-  const Point at = CellOrigin(kind, cell->c, cell->r);
-  if (x1 != at.x || y1 != at.y || x2 != at.x + kind.W || y2 != at.y + kind.H) return std::nullopt;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x)
+  // A pixel inside a cell's border belongs to that cell alone.
+  std::optional<Cell> found;
+  for (int16_t r = 0; r < kind.N; ++r)
+    for (int16_t c = 0; c < kind.N; ++c) {
+      const Point o = CellOrigin(kind, c, r);
+      if (PageAt(during, o.x + 1, o.y + 1) == PageAt(before, o.x + 1, o.y + 1)) continue;
+      if (found) return std::nullopt;
+      found = Cell{c, r};
+    }
+  if (!found) return std::nullopt;
+  const Point at = CellOrigin(kind, found->c, found->r);
+  const auto same = [&](int y, int x1, int x2) {
+    return x1 > x2 ||
+           std::memcmp(&before[y * ScreenWidth + x1], &during[y * ScreenWidth + x1], x2 - x1 + 1) == 0;
+  };
+  for (int y = PictureTop; y <= PictureBottom; ++y) {
+    if (y < at.y || y > at.y + kind.H) {
+      if (!same(y, PictureLeft, PictureRight)) return std::nullopt;
+      continue;
+    }
+    if (!same(y, PictureLeft, at.x - 1) || !same(y, at.x + kind.W + 1, PictureRight)) return std::nullopt;
+    for (int x = at.x; x <= at.x + kind.W; ++x)
       if (PageAt(during, x, y) != (PageAt(before, x, y) ^ 15)) return std::nullopt;
-  return cell;
+  }
+  return found;
+}
+
+// Whether the picture area of two pages is the same.
+bool SamePicture(const Page& a, const Page& b) {
+  for (int y = PictureTop; y <= PictureBottom; ++y)
+    if (std::memcmp(&a[y * ScreenWidth + PictureLeft], &b[y * ScreenWidth + PictureLeft],
+                    PictureRight - PictureLeft + 1) != 0)
+      return false;
+  return true;
 }
 
 class HintTest : public PuzzleTest {
@@ -219,7 +237,7 @@ class HintFollower : public Host {
     switch (phase_) {
       case Phase::Setup: break;
       case Phase::Ask:
-        before_ = PictureOf(VisualPage());
+        before_ = VisualPage();
         KeyboardPush('H');
         phase_ = Phase::Flash;
         polls_ = 0;
@@ -228,13 +246,13 @@ class HintFollower : public Host {
         if (++polls_ > 1000) Fail("no hint flashed");
         break;
       case Phase::Slide:
-        if (PictureOf(VisualPage()) != before_) Fail("the hinted piece did not come back as it was");
+        if (!SamePicture(VisualPage(), before_)) Fail("the hinted piece did not come back as it was");
         SlideHinted();
         phase_ = Phase::Moving;
         polls_ = 0;
         break;
       case Phase::Moving:
-        if (PictureOf(VisualPage()) != before_)
+        if (!SamePicture(VisualPage(), before_))
           phase_ = Phase::Ask;
         else if (++polls_ > 1000)
           Fail("the hinted piece did not move");
@@ -244,12 +262,7 @@ class HintFollower : public Host {
 
   void Delay(int delay_ms) override {
     if (phase_ == Phase::Flash && delay_ms == HintFlashMs) {
-      // Only the picture area was kept from before; nothing else can change in between.
-      Page earlier = VisualPage();
-      size_t i = 0;
-      for (int y = PictureTop; y <= PictureBottom; ++y)
-        for (int x = PictureLeft; x <= PictureRight; ++x) earlier[y * ScreenWidth + x] = before_[i++];
-      const auto cell = InvertedCell(earlier, VisualPage(), kind_);
+      const auto cell = InvertedCell(before_, VisualPage(), kind_);
       if (!cell) Fail("the flash inverted no single cell");
       hinted_ = *cell;
       ++hints;
@@ -302,7 +315,7 @@ class HintFollower : public Host {
   const BoardKind& kind_;
   bool arrows_;
   Phase phase_ = Phase::Setup;
-  std::vector<uint8_t> before_;
+  Page before_{};  // the screen before H; only its picture area is compared, the clock may tick
   Cell hinted_{};
   int polls_ = 0;
   std::string title_;

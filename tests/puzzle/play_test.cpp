@@ -338,6 +338,7 @@ TEST_F(PlayTest, EachArrowIsTheClickOnThePieceItMovesAtEdgesAndCorners) {
           EXPECT_TRUE(byKey.hole25 == start.hole25 && byKey.hole100 == start.hole100) << name;
           ExpectSameBelowTitle(start.page, name.c_str());
           EXPECT_EQ(keyShot.title, "TESSELIMBRA - 0 moves - 0:00") << name;
+          EXPECT_FALSE(ShowsWinPopup(keyLater.pixels)) << name << ": not even the win test runs";
           continue;
         }
         // The rule: the piece and the hole change places, board, flags and screen.
