@@ -301,7 +301,9 @@ struct PlayState {
   PlayCountState count;
 
   static PlayState Now() { return {Board25, Board100, Hole25, Hole100, ActivePageData(), PlayCount}; }
+  // The best wins kept go too: both runs find none.
   void Restore() const {
+    std::filesystem::remove(BestWinsFile);
     Board25 = board25;
     Board100 = board100;
     Hole25 = hole25;
@@ -325,6 +327,7 @@ TEST_F(PlayTest, EachArrowIsTheClickOnThePieceItMovesAtEdgesAndCorners) {
         ActivePageForWriting() = face;
         SetUpHoleAt(*kind, hole);
         const PlayState start = PlayState::Now();
+        start.Restore();
         const std::string after =
             "wait 20\nshot after.png\nwait 1000\nshot later.png\nwait 2000\nclick 50 320\n";
         ASSERT_TRUE(Play("wait 10\nkey 0\nkey " + std::to_string(arrow.scan) + "\n" + after)) << name;
