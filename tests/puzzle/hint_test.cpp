@@ -51,13 +51,14 @@ std::optional<Cell> InvertedCell(const Page& before, const Page& during, const B
   return found;
 }
 
-// Whether the picture area of two pages is the same.
-bool SamePicture(const Page& a, const Page& b) {
-  for (int y = PictureTop; y <= PictureBottom; ++y)
-    if (std::memcmp(&a[y * ScreenWidth + PictureLeft], &b[y * ScreenWidth + PictureLeft],
-                    PictureRight - PictureLeft + 1) != 0)
-      return false;
+// Whether a rectangle of two pages is the same.
+bool SameRectangle(const Page& a, const Page& b, int x1, int y1, int x2, int y2) {
+  for (int y = y1; y <= y2; ++y)
+    if (std::memcmp(&a[y * ScreenWidth + x1], &b[y * ScreenWidth + x1], x2 - x1 + 1) != 0) return false;
   return true;
+}
+bool SamePicture(const Page& a, const Page& b) {
+  return SameRectangle(a, b, PictureLeft, PictureTop, PictureRight, PictureBottom);
 }
 
 class HintTest : public PuzzleTest {
@@ -121,7 +122,7 @@ TEST_F(HintTest, TheNextPieceShowsInvertedForAMomentThenExactlyAsBefore) {
     ShowHint(kind);
 
     // The walk back is the only shortest way home: its first slide is the piece the hole left.
-    ASSERT_EQ(host.delays, std::vector<int>{HintFlashMs}) << c.name;
+    ASSERT_EQ(host.delays, std::vector<int>{300}) << c.name << ": the flash lasts 300 ms";
     EXPECT_EQ(InvertedCell(before, host.visualAtDelay[0], kind), walked[walked.size() - 2]) << c.name;
     int outside = 0;
     for (int y = 0; y < ScreenHeight; ++y)
@@ -237,6 +238,7 @@ class HintFollower : public Host {
     switch (phase_) {
       case Phase::Setup: break;
       case Phase::Ask:
+        if (slides > 100000) Fail("no win yet");
         before_ = VisualPage();
         KeyboardPush('H');
         phase_ = Phase::Flash;
@@ -251,12 +253,17 @@ class HintFollower : public Host {
         phase_ = Phase::Moving;
         polls_ = 0;
         break;
-      case Phase::Moving:
-        if (!SamePicture(VisualPage(), before_))
-          phase_ = Phase::Ask;
-        else if (++polls_ > 1000)
-          Fail("the hinted piece did not move");
+      case Phase::Moving: {
+        if (SamePicture(VisualPage(), before_)) {
+          if (++polls_ > 1000) Fail("the hinted piece did not move");
+          break;
+        }
+        const Point at = CellOrigin(kind_, hinted_.c, hinted_.r);
+        if (SameRectangle(VisualPage(), before_, at.x, at.y, at.x + kind_.W, at.y + kind_.H))
+          Fail("another piece than the hinted one moved");
+        phase_ = Phase::Ask;
         break;
+      }
     }
   }
 
