@@ -2,7 +2,9 @@
 
 #include "mouse/mouse.h"
 #include "platform/graph.h"
+#include "platform/keyboard.h"
 #include "puzzle/build.h"
+#include "puzzle/hint.h"
 #include "puzzle/play_count.h"
 #include "shell/main_program.h"
 #include "shell/main_screen.h"
@@ -15,6 +17,13 @@ namespace {
 bool OnStopPlay(int16_t x, int16_t y) { return x > 10 && x < 100 && y > 312 && y < 327; }
 
 bool OnBoard(const BoardKind& kind, int c, int r) { return c >= 0 && c < kind.N && r >= 0 && r < kind.N; }
+
+Cell HoleCell(const BoardKind& kind) {
+  for (int16_t c = 0; c < kind.N; ++c)
+    for (int16_t r = 0; r < kind.N; ++r)
+      if (kind.Hole(c, r)) return {c, r};
+  return {};
+}
 
 }  // namespace
 
@@ -34,6 +43,7 @@ void PlayPuzzle() {
   do {
     UpdateTimePanel(12);
     TickPlayCount();
+    if (const BoardKind* kind = BuiltKind()) ReadPlayKeys(*kind);
     GetButtonRelease(0, MouseInfo);
     if (MouseInfo.Count == 0) continue;
     // The pointer's position now, not where the release happened.
@@ -50,12 +60,42 @@ void PlayPuzzle() {
       CheckWin(*kind);
     }
   } while (!stop);
+  // Keys typed while STOP-PLAY flashed are PLAY's too: none is left for the menu's commands.
+  while (KeyPressed()) ReadKey();
   HideMouse();
   SetColor(14);
   OutTextXY(19, 316, "STOP-PLAY ");
   DrawMenuLabels(0);
   ShowMouse();
   LeavePlayCount();
+}
+
+void ReadPlayKeys(const BoardKind& kind) {
+  while (KeyPressed()) {
+    const uint8_t code = ReadKey();
+    if (code == 0) {
+      ArrowKey(kind, ReadKey());
+    } else if (code == 'H' || code == 'h') {
+      ShowHint(kind);
+    }
+  }
+}
+
+void ArrowKey(const BoardKind& kind, uint8_t scan) {
+  // The piece that moves stands on the side the arrow points away from.
+  int dc = 0, dr = 0;
+  switch (scan) {
+    case ScanLeft: dc = 1; break;
+    case ScanRight: dc = -1; break;
+    case ScanUp: dr = 1; break;
+    case ScanDown: dr = -1; break;
+    default: return;
+  }
+  const Cell hole = HoleCell(kind);
+  const int16_t c = static_cast<int16_t>(hole.c + dc), r = static_cast<int16_t>(hole.r + dr);
+  if (!OnBoard(kind, c, r)) return;
+  MovePiece(kind, c, r, hole.c, hole.r);
+  CheckWin(kind);
 }
 
 void ClickCell(const BoardKind& kind) {

@@ -61,10 +61,12 @@ std::string PlayedTime(int64_t played_ms) {
 
 std::string CountTitle(const PlayCountState& count) {
   const std::string moves = std::to_string(count.moves) + (count.moves == 1 ? " move" : " moves");
+  const std::string hints =
+      count.hints == 0 ? "" : " - " + std::to_string(count.hints) + (count.hints == 1 ? " hint" : " hints");
   if (count.solved)
-    return "TESSELIMBRA - solved in " + moves + " - " + PlayedTime(count.playedMs) +
+    return "TESSELIMBRA - solved in " + moves + " - " + PlayedTime(count.playedMs) + hints +
            (count.newBest ? " - a new best" : "");
-  if (count.playing) return "TESSELIMBRA - " + moves + " - " + PlayedTime(count.playedMs);
+  if (count.playing) return "TESSELIMBRA - " + moves + " - " + PlayedTime(count.playedMs) + hints;
   return "TESSELIMBRA";
 }
 
@@ -110,6 +112,7 @@ void CountPicture(const std::string& name) { PlayCount.picture = CleanPictureNam
 
 void StartCount() {
   PlayCount.moves = 0;
+  PlayCount.hints = 0;
   PlayCount.playedMs = 0;
   PlayCount.solved = false;
   PlayCount.newBest = false;
@@ -140,10 +143,21 @@ void CountMove() {
   ShowCountTitle();
 }
 
+void CountHint() {
+  AddPlayedTime();
+  if (!PlayCount.solved) ++PlayCount.hints;
+  ShowCountTitle();
+}
+
 void CountWin(const BoardKind& kind) {
   AddPlayedTime();
   if (PlayCount.solved) return;
   PlayCount.solved = true;
+  // A win the hints led to is not the player's own: it is never kept.
+  if (PlayCount.hints > 0) {
+    ShowCountTitle();
+    return;
+  }
   const BestWin win{PlayCount.picture, kind.Pieces(), PlayCount.moves, PlayCount.playedMs / 1000};
   std::vector<BestWin> wins = ParseBestWins(ReadSmallFile(BestWinsFile).value_or(""));
   bool known = false;

@@ -20,6 +20,7 @@ inline constexpr const char* SavedGamePictureName = "LASTGAME";
 
 struct PlayCountState {
   int32_t moves = 0;
+  int32_t hints = 0;  // hints shown; a win after any is never kept as a best
   int64_t playedMs = 0;
   bool playing = false;  // PLAY's loop runs, so the time runs
   int64_t lastTickMs = 0;
@@ -37,7 +38,8 @@ struct BestWin {
   int64_t seconds = 0;
 };
 
-// "TESSELIMBRA", "TESSELIMBRA - 37 moves - 2:14" or "TESSELIMBRA - solved in 37 moves - 2:14".
+// "TESSELIMBRA", "TESSELIMBRA - 37 moves - 2:14" or "TESSELIMBRA - solved in 37 moves - 2:14",
+// with " - 3 hints" after the time once the player has asked for any.
 std::string CountTitle(const PlayCountState& count);
 // Minutes and seconds, "2:14"; from an hour on "1:02:14".
 std::string PlayedTime(int64_t played_ms);
@@ -50,7 +52,7 @@ std::string FormatBestWins(const std::vector<BestWin>& wins);
 void ShowCountTitle();
 // The picture now in the picture area, as PATTERNS loaded it.
 void CountPicture(const std::string& name);
-// A new board (BUILD) or a loaded one (LOAD): moves and time from 0.
+// A new board (BUILD) or a loaded one (LOAD): moves, hints and time from 0.
 void StartCount();
 // PLAY's loop starts, runs a pass, ends: the time runs only in between.
 void EnterPlayCount();
@@ -58,7 +60,10 @@ void TickPlayCount();
 void LeavePlayCount();
 // A piece moved.
 void CountMove();
-// The board of this kind is solved: the count stands and the win is kept if it is the best.
+// A hint was shown.
+void CountHint();
+// The board of this kind is solved: the count stands and the win is kept if it is the best and
+// came without hints.
 void CountWin(const BoardKind& kind);
 // The picture name of a game saved in this run comes back when it is loaded.
 void SaveCountPicture();

@@ -48,6 +48,9 @@ TEST(WindowKeys, TranslateKey) {
       {"letters come as text", SDLK_a, KMOD_NONE, KeyMeaning::None, {}},
       {"keypad 4 with num lock types a digit", SDLK_KP_4, KMOD_NUM, KeyMeaning::None, {}},
       {"keypad 4 without num lock is left", SDLK_KP_4, KMOD_NONE, KeyMeaning::Codes, {0, 75}},
+      {"keypad 6 without num lock is right", SDLK_KP_6, KMOD_NONE, KeyMeaning::Codes, {0, 77}},
+      {"keypad 8 without num lock is up", SDLK_KP_8, KMOD_NONE, KeyMeaning::Codes, {0, 72}},
+      {"keypad 2 without num lock is down", SDLK_KP_2, KMOD_NONE, KeyMeaning::Codes, {0, 80}},
       {"keypad 9 without num lock is page up", SDLK_KP_9, KMOD_NONE, KeyMeaning::Codes, {0, 73}},
       {"keypad point without num lock is delete", SDLK_KP_PERIOD, KMOD_NONE, KeyMeaning::Codes, {0, 83}},
   };

@@ -27,9 +27,10 @@ TEST(PlayCount, TimesReadAsMinutesAndSecondsThenHours) {
 }
 
 TEST(PlayCount, TheTitleOfEachState) {
-  const auto state = [](int32_t moves, int64_t ms, bool playing, bool solved, bool best) {
+  const auto state = [](int32_t moves, int64_t ms, bool playing, bool solved, bool best, int32_t hints = 0) {
     PlayCountState s;
     s.moves = moves;
+    s.hints = hints;
     s.playedMs = ms;
     s.playing = playing;
     s.solved = solved;
@@ -49,6 +50,14 @@ TEST(PlayCount, TheTitleOfEachState) {
       {"won, in the menu", state(37, 134000, false, true, false), "TESSELIMBRA - solved in 37 moves - 2:14"},
       {"a new best", state(37, 134000, false, true, true),
        "TESSELIMBRA - solved in 37 moves - 2:14 - a new best"},
+      {"playing with hints", state(37, 134000, true, false, false, 3),
+       "TESSELIMBRA - 37 moves - 2:14 - 3 hints"},
+      {"one hint", state(2, 5000, true, false, false, 1), "TESSELIMBRA - 2 moves - 0:05 - 1 hint"},
+      {"won with hints", state(37, 134000, true, true, false, 3),
+       "TESSELIMBRA - solved in 37 moves - 2:14 - 3 hints"},
+      {"won with one hint, in the menu", state(37, 134000, false, true, false, 1),
+       "TESSELIMBRA - solved in 37 moves - 2:14 - 1 hint"},
+      {"hints in the menu", state(37, 134000, false, false, false, 3), "TESSELIMBRA"},
   };
   for (const auto& c : cases) EXPECT_EQ(CountTitle(c.state), c.title) << c.name;
 }
@@ -197,6 +206,24 @@ TEST_F(PlayCountGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeatsIt
   EXPECT_FALSE(ReadSolved(third.ShotNamed("won.png").title).newBest);
   EXPECT_GT(ReadSolved(third.ShotNamed("won.png").title).seconds, faster.seconds);
   EXPECT_EQ(ReadHostFile(BestWinsFile), best);
+}
+
+TEST_F(PlayCountGame, AWinAfterAHintIsNeverKeptAndBuildOrLoadStartsTheHintsAgain) {
+  const size_t half = 2;
+  const std::string hint = "key 104\nwait 400\n", hintAgain = "key 72\nwait 400\n";
+  const GameRun run = RunReplay(Start + Patterns + Build25 + Play + hint + Shot("hinted.png") +
+                                ClickCells(solution, 0, half) + StopPlay + Save + Play + hintAgain +
+                                ClickCells(solution, half, solution.size()) + Wait(500) + Shot("won.png") +
+                                Wait(2000) + StopPlay + Load + Play + Wait(100) + Shot("loaded.png") +
+                                StopPlay + Patterns + Build25 + Play + Wait(100) + Shot("rebuilt.png"));
+  EXPECT_EQ(run.ShotNamed("hinted.png").title, "TESSELIMBRA - 0 moves - 0:00 - 1 hint");
+  const std::string won = run.ShotNamed("won.png").title;
+  EXPECT_TRUE(std::regex_match(won, std::regex("TESSELIMBRA - solved in " + std::to_string(solution.size()) +
+                                               R"( moves - \d+:\d\d - 2 hints)")))
+      << won;
+  EXPECT_FALSE(fs::exists(BestWinsFile)) << "a first win for the picture, but after hints";
+  EXPECT_EQ(run.ShotNamed("loaded.png").title, "TESSELIMBRA - 0 moves - 0:00");
+  EXPECT_EQ(run.ShotNamed("rebuilt.png").title, "TESSELIMBRA - 0 moves - 0:00");
 }
 
 TEST_F(PlayCountGame, LoadStartsTheCountAgainAndEndsAWin) {

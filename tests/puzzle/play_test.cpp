@@ -6,6 +6,7 @@
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
 #include "puzzle/build.h"
+#include "puzzle/play_count.h"
 #include "puzzle/puzzle_fixture.h"
 #include "puzzle/slide_solver.h"
 #include "shell/main_screen.h"
@@ -72,6 +73,15 @@ class PlayTest : public puzzle_test::PuzzleScreenTest {
     }
     InstallHost(&host);
     return ended;
+  }
+
+  // The solved board with its hole walked to `hole`, along the top row and then down, and the
+  // count started afresh.
+  static void SetUpHoleAt(const BoardKind& kind, Cell hole) {
+    SetUpSolved(kind);
+    for (int16_t c = 0; c < hole.c; ++c) MovePiece(kind, static_cast<int16_t>(c + 1), 0, c, 0);
+    for (int16_t r = 0; r < hole.r; ++r) MovePiece(kind, hole.c, static_cast<int16_t>(r + 1), hole.c, r);
+    StartCount();
   }
 
   const Shot& ShotNamed(const std::string& file) const {
@@ -271,6 +281,120 @@ TEST_F(PlayTest, AMoveToACellOffTheBoardDoesNothing) {
   EXPECT_TRUE(ActivePageData() == before);
 }
 
+// ---- Keys -----------------------------------------------------------------------------------
+
+struct Arrow {
+  const char* name;
+  uint8_t scan;
+  int dc, dr;  // where the piece that moves stands, seen from the hole
+};
+// Each arrow moves the piece on the side it points away from, the way it points.
+const Arrow Arrows[] = {{"left", 75, 1, 0}, {"right", 77, -1, 0}, {"up", 72, 0, 1}, {"down", 80, 0, -1}};
+
+// Every state the two runs compare: the board, the hole flags, the screen and the count.
+struct PlayState {
+  BoardArray<5> board25;
+  BoardArray<10> board100;
+  HoleArray<5> hole25;
+  HoleArray<10> hole100;
+  Page page;
+  PlayCountState count;
+
+  static PlayState Now() { return {Board25, Board100, Hole25, Hole100, ActivePageData(), PlayCount}; }
+  // The best wins kept go too: both runs find none.
+  void Restore() const {
+    std::filesystem::remove(BestWinsFile);
+    Board25 = board25;
+    Board100 = board100;
+    Hole25 = hole25;
+    Hole100 = hole100;
+    ActivePageForWriting() = page;
+    PlayCount = count;
+  }
+};
+
+TEST_F(PlayTest, EachArrowIsTheClickOnThePieceItMovesAtEdgesAndCorners) {
+  const Page face = ActivePageData();
+  for (const BoardKind* kind : {&Kind25(), &Kind100()}) {
+    const int16_t last = static_cast<int16_t>(kind->N - 1);
+    const Cell holes[] = {{0, 0}, {1, 0},    {2, 0},    {last, 0}, {0, 1},      {0, 2},
+                          {2, 2}, {last, 2}, {0, last}, {2, last}, {last, last}};
+    for (const Cell hole : holes)
+      for (const Arrow& arrow : Arrows) {
+        const std::string name = std::string(kind->boardName) + " hole " + std::to_string(hole.c) + "," +
+                                 std::to_string(hole.r) + " " + arrow.name;
+        ResetPuzzleState();
+        ActivePageForWriting() = face;
+        SetUpHoleAt(*kind, hole);
+        const PlayState start = PlayState::Now();
+        start.Restore();
+        const std::string after =
+            "wait 20\nshot after.png\nwait 1000\nshot later.png\nwait 2000\nclick 50 320\n";
+        ASSERT_TRUE(Play("wait 10\nkey 0\nkey " + std::to_string(arrow.scan) + "\n" + after)) << name;
+        const PlayState byKey = PlayState::Now();
+        const Shot keyShot = ShotNamed("after.png"), keyLater = ShotNamed("later.png");
+
+        const Cell piece{static_cast<int16_t>(hole.c + arrow.dc), static_cast<int16_t>(hole.r + arrow.dr)};
+        if (piece.c < 0 || piece.c > last || piece.r < 0 || piece.r > last) {
+          // No piece on that side: nothing changes, not even the count.
+          EXPECT_TRUE(byKey.board25 == start.board25 && byKey.board100 == start.board100) << name;
+          EXPECT_TRUE(byKey.hole25 == start.hole25 && byKey.hole100 == start.hole100) << name;
+          ExpectSameBelowTitle(start.page, name.c_str());
+          EXPECT_EQ(keyShot.title, "TESSELIMBRA - 0 moves - 0:00") << name;
+          EXPECT_FALSE(ShowsWinPopup(keyLater.pixels)) << name << ": not even the win test runs";
+          continue;
+        }
+        // The rule: the piece and the hole change places, board, flags and screen.
+        const Point at = CellOrigin(*kind, piece.c, piece.r);
+        start.Restore();
+        const int16_t moved = kind->Board(piece.c, piece.r);
+        byKey.Restore();
+        EXPECT_EQ(kind->Board(hole.c, hole.r), moved) << name;
+        EXPECT_EQ(kind->Board(piece.c, piece.r), 1) << name;
+        EXPECT_EQ(kind->Hole(piece.c, piece.r), 1) << name;
+        EXPECT_EQ(kind->Hole(hole.c, hole.r), 0) << name;
+        ExpectSameBelowTitle(WithCellsExchanged(start.page, *kind, hole, piece), name.c_str());
+
+        // The click on the same piece from the same start.
+        start.Restore();
+        const std::string click =
+            "click " + std::to_string(at.x + kind->W / 2) + " " + std::to_string(at.y + kind->H / 2) + "\n";
+        ASSERT_TRUE(Play("wait 10\n" + click + after)) << name;
+        const PlayState byClick = PlayState::Now();
+        EXPECT_TRUE(byClick.board25 == byKey.board25 && byClick.board100 == byKey.board100) << name;
+        EXPECT_TRUE(byClick.hole25 == byKey.hole25 && byClick.hole100 == byKey.hole100) << name;
+        EXPECT_TRUE(byClick.page == byKey.page) << name;
+        EXPECT_TRUE(ShotNamed("after.png").pixels == keyShot.pixels) << name;
+        EXPECT_TRUE(ShotNamed("later.png").pixels == keyLater.pixels) << name << ": the win popup or none";
+        EXPECT_EQ(ShotNamed("after.png").title, keyShot.title) << name;
+        EXPECT_EQ(ShotNamed("later.png").title, keyLater.title) << name;
+        EXPECT_EQ(byClick.count.moves, byKey.count.moves) << name;
+        EXPECT_EQ(byKey.count.moves, 1) << name;
+        // Only the right arrow from (1, 0) and the down arrow from (0, 1) bring piece 2 or N + 1 home.
+        const bool wins =
+            (hole == Cell{1, 0} && arrow.scan == 77) || (hole == Cell{0, 1} && arrow.scan == 80);
+        EXPECT_EQ(ShowsWinPopup(keyLater.pixels), wins) << name;
+        EXPECT_EQ(keyLater.title.starts_with("TESSELIMBRA - solved in 1 move"), wins)
+            << name << keyLater.title;
+      }
+  }
+}
+
+TEST_F(PlayTest, OtherKeysAreReadAndDroppedWithoutAMove) {
+  SetUpHoleAt(Kind25(), Cell{2, 2});
+  const Page before = ActivePageData();
+  const std::vector<int16_t> board = ReadingOrder(Kind25());
+  // Letters whose codes are the arrows' scan codes, Enter, Escape, a space; then F1, Home and
+  // Delete, which come as 0 and a scan code that is no arrow's.
+  ASSERT_TRUE(Play("wait 10\n" + Keys("KMPk\r\x1b ") + "key 0\nkey 59\nkey 0\nkey 71\nkey 0\nkey 83\n" +
+                   "wait 20\nshot after.png\nwait 10\nclick 50 320\n"));
+  EXPECT_EQ(ReadingOrder(Kind25()), board);
+  ExpectSameBelowTitle(before, "after the keys");
+  EXPECT_EQ(ShotNamed("after.png").title, "TESSELIMBRA - 0 moves - 0:00");
+  EXPECT_TRUE(host.delays.empty()) << "no popup, no hint";
+  EXPECT_FALSE(KeyPressed()) << "every key was read";
+}
+
 // ---- BUILD and PLAY through the whole game ------------------------------------------------
 
 const std::string BuildThe25 =
@@ -320,6 +444,21 @@ TEST(PlayReplay, MenuButtonsDoNothingWhilePlaying) {
   EXPECT_GT(LabelPixels(menu, 10, 35), 0) << "the labels are back after STOP-PLAY";
   EXPECT_EQ(LabelPixels(menu, 10, 312), 0);
   EXPECT_EQ(CursorMasks, &HandCursor);
+}
+
+TEST(PlayReplay, KeysTypedDuringPlayNeverReachALaterNameField) {
+  ScratchDirectory dir;
+  std::filesystem::copy_file(std::filesystem::path(TESSELIMBRA_SOURCE_DIR) / "tests/data/pictures/COFFEE.PCX",
+                             "COFFEE.PCX");
+  // Typed while PLAY polls, and while the STOP-PLAY button flashes.
+  const std::string typing =
+      Keys("xyz\r") + "wait 50\nclick 50 320\nwait 10\n" + Keys("abc\r") + "wait 300\n";
+  // PATTERNS, the name typed into the selector's name field, then ENTER.
+  const std::string patterns =
+      "click 50 40\nwait 200\n" + PressAt(40, 34) + Keys("COFFEE\r") + PressAt(145, 41) + "wait 300\n";
+  RunReplay(BuildThe25 + EnterPlay + typing + patterns);
+  EXPECT_EQ(PlayCount.picture, "COFFEE") << "the name field read only what was typed into it";
+  EXPECT_FALSE(Built25);
 }
 
 }  // namespace
