@@ -460,6 +460,20 @@ uint8_t ReadChar(TextFile& f) {
   return EndOfFileByte;
 }
 
+size_t ReadBytes(TextFile& f, uint8_t* buffer, size_t count) {
+  if (!OpenFor(f, false, "read") || ReadFaultDue(f)) return 0;
+  // An armed read fault lets the bytes before its limit through, then fails as ReadChar does.
+  size_t allowed = count;
+  const bool faulted =
+      FaultFor(FileFaultKind::Read, f.name) && Faults.fault.afterBytes - f.bytesMoved < count;
+  if (faulted) allowed = static_cast<size_t>(Faults.fault.afterBytes - f.bytesMoved);
+  const size_t got = allowed > 0 ? std::fread(buffer, 1, allowed, f.handle) : 0;
+  f.bytesMoved += got;
+  if (got < allowed) CheckReadError(f);
+  if (faulted && got == allowed) ReadFaultDue(f);
+  return got;
+}
+
 bool AtPhysicalEnd(TextFile& f) {
   if (f.handle == nullptr || f.forWriting) return false;
   return PeekByte(f.handle) == EOF && std::ferror(f.handle) == 0;

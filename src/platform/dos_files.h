@@ -49,6 +49,9 @@ void Close(TextFile& f);
 
 // The next byte unchanged; at the physical end 26 (1Ah), without advancing or error.
 uint8_t ReadChar(TextFile& f);
+// The next bytes unchanged, up to count of them into buffer, in one go; fewer at the physical
+// end. Gives how many it read; a failed read records its error after the bytes before it.
+size_t ReadBytes(TextFile& f, uint8_t* buffer, size_t count);
 // True when f is open for reading and no byte is left before its physical end, so every
 // later ReadChar gives 26. Sets no error.
 bool AtPhysicalEnd(TextFile& f);

@@ -78,8 +78,9 @@ SavedGameBytes ReadSavedGameFile() {
     file.outcome = SavedGameBytes::Outcome::Gone;
     return file;
   }
-  file.bytes.reserve(LongestFile + 1);
-  while (file.bytes.size() <= LongestFile && !Eof(f)) file.bytes.push_back(ReadChar(f));
+  // One byte more than the longest valid file tells a longer one apart.
+  file.bytes.resize(LongestFile + 1);
+  file.bytes.resize(ReadBytes(f, file.bytes.data(), file.bytes.size()));
   Close(f);
   if (IOResult() != 0) file.outcome = SavedGameBytes::Outcome::Unreadable;
   return file;
