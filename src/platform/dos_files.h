@@ -5,7 +5,8 @@
 // Names are DOS names: any letter case, '\' or '/' between directories, a drive prefix
 // ignored. A name resolves to a host file by, in turn: the exact host name, the host name
 // that matches without regard to case, then the short alias that directory search lists.
-// Files the program creates get the upper-case spelling of the name it gave.
+// Files the program creates get the upper-case spelling of the name it gave. A name with
+// nothing before its point (".PCX", or none at all) names no file, whatever the host holds.
 #include <cstdint>
 #include <cstdio>
 #include <functional>

@@ -667,6 +667,36 @@ TEST_F(DosFilesTest, ListedNamesWinOverOtherSpellings) {
   EXPECT_EQ(FirstLine("case~1.txt"), "lower");
 }
 
+// DOS has no name with nothing before its point: whatever the host holds under such a
+// spelling, the file services find no file there and make none.
+TEST_F(DosFilesTest, ANameWithNothingBeforeItsPointNamesNoFile) {
+  MakeFile(".pcx", "hidden");
+  MakeFile(".X.pcx", "hidden too");
+  fs::create_directory("sub");
+  MakeFile("sub/.pcx", "deeper");
+  IoCheckingOff unchecked;
+  for (const std::string name : {".pcx", ".PCX", ".X.pcx", "sub\\.pcx", "SUB/.PCX"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(FileOpensForReadWrite(name));
+    TextFile f;
+    Assign(f, name);
+    Reset(f);
+    EXPECT_EQ(IOResult(), FileNotFoundError);
+    EraseFile(name);
+    EXPECT_EQ(IOResult(), FileNotFoundError);
+    Rewrite(f);
+    EXPECT_EQ(IOResult(), PathNotFoundError) << "no such file can be made";
+  }
+  EXPECT_EQ(HostContents(".pcx"), "hidden");
+  EXPECT_EQ(HostContents(".X.pcx"), "hidden too");
+  EXPECT_EQ(HostContents("sub/.pcx"), "deeper");
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{".X.pcx", ".pcx", "sub"})) << "nothing made beside them";
+  TextFile dot;
+  Assign(dot, "sub\\..");
+  Reset(dot);
+  EXPECT_EQ(IOResult(), AccessDeniedError) << "\"..\" is still the folder above";
+}
+
 TEST_F(DosFilesTest, ReadOnlyFilesAreDetectedFromTheOwnerWriteBit) {
   MakeFile("locked.dat", "safe\r\n");
   MakeFile("open.dat", "free\r\n");
