@@ -27,12 +27,7 @@ bool ShouldWaitForInput(bool reads, bool delivered, bool screenChanged, int quie
          now - quietSince > IdleAfter;
 }
 
-PresentStep ChoosePresent(bool reads, bool screenChanged, bool cursorShown, Clock::time_point now,
-                          Clock::time_point nextPresentDue) {
-  if (!screenChanged) return PresentStep::None;
-  if (reads) return PresentStep::WhenDue;
-  return cursorShown && now >= nextPresentDue ? PresentStep::Now : PresentStep::None;
-}
+bool PresentsChange(bool reads, bool screenChanged) { return reads && screenChanged; }
 
 Clock::time_point DelayWake(Clock::time_point end, bool screenChanged, Clock::time_point nextPresentDue) {
   return screenChanged ? std::min(end, nextPresentDue) : end;

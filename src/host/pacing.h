@@ -35,18 +35,11 @@ microseconds IdleWaitLength(std::chrono::system_clock::duration sinceEpoch);
 bool ShouldWaitForInput(bool reads, bool delivered, bool screenChanged, int quietReads, Clock::time_point now,
                         Clock::time_point quietSince);
 
-enum class PresentStep {
-  None,     // nothing new to show
-  Now,      // show it at once
-  WhenDue,  // wait for the next present the refresh rate allows, then show it
-};
-// What a query does with a changed screen. A read shows it at the next frame the refresh rate
-// allows and only then lets the game go on, so a loop that draws as it polls moves one step a
-// frame. Showing, hiding or moving the cursor presents a due frame but never waits for one, so
-// drawing wrapped in such calls runs at full speed; and only while the cursor is shown, so that
-// the drawing between a hide and a show reaches the screen together with the cursor.
-PresentStep ChoosePresent(bool reads, bool screenChanged, bool cursorShown, Clock::time_point now,
-                          Clock::time_point nextPresentDue);
+// Whether a query shows a changed screen: only a read does, at the next frame the refresh rate
+// allows, and only then lets the game go on, so a loop that draws as it polls moves one step a
+// frame. Showing, hiding or moving the cursor never presents: drawing between them runs at full
+// speed and reaches the screen whole, with the cursor over it, at the read that follows.
+bool PresentsChange(bool reads, bool screenChanged);
 
 // When a delay wakes next: at its end, or earlier when a changed screen falls due.
 Clock::time_point DelayWake(Clock::time_point end, bool screenChanged, Clock::time_point nextPresentDue);

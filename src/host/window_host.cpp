@@ -10,7 +10,6 @@
 #include "host/window_events.h"
 #include "host/window_screen.h"
 #include "platform/dos.h"
-#include "platform/mouse_driver.h"
 
 namespace {
 
@@ -133,13 +132,10 @@ void WindowHost::InputQuery(QueryKind kind) {
     NoteActivity();
     delivered = true;
   }
-  switch (pacing::ChoosePresent(reads, screen_.Changed(), MouseDriverState().cursorShown, Clock::now(),
-                                NextPresentDue())) {
-    case pacing::PresentStep::None:
-      if (reads && !delivered) ++quiet_reads_;
-      return;
-    case pacing::PresentStep::Now: Present(); break;
-    case pacing::PresentStep::WhenDue: PresentWhenDue(); break;
+  if (pacing::PresentsChange(reads, screen_.Changed())) {
+    PresentWhenDue();
+  } else if (reads && !delivered) {
+    ++quiet_reads_;
   }
 }
 

@@ -83,31 +83,11 @@ TEST(Pacing, OnlyAReadAfterQuietReadsWaits) {
   }
 }
 
-TEST(Pacing, ChoosePresent) {
-  struct Case {
-    const char* name;
-    bool reads;
-    bool screenChanged;
-    bool cursorShown;
-    Clock::duration untilDue;  // negative: the present is overdue
-    pacing::PresentStep step;
-  };
-  using pacing::PresentStep;
-  const Case cases[] = {
-      {"nothing changed", true, false, true, -1s, PresentStep::None},
-      {"a read waits for its frame", true, true, true, 5ms, PresentStep::WhenDue},
-      {"a read with the frame due", true, true, true, -1ms, PresentStep::WhenDue},
-      {"a read shows a hidden cursor's screen too", true, true, false, 5ms, PresentStep::WhenDue},
-      {"a control call presents a due frame", false, true, true, 0ms, PresentStep::Now},
-      {"a control call never waits for a frame", false, true, true, 5ms, PresentStep::None},
-      {"a control call with the cursor hidden waits for its show", false, true, false, -1s,
-       PresentStep::None},
-  };
-  const Clock::time_point now = Clock::time_point{} + 1h;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(pacing::ChoosePresent(c.reads, c.screenChanged, c.cursorShown, now, now + c.untilDue), c.step);
-  }
+TEST(Pacing, OnlyAReadPresentsAChange) {
+  EXPECT_TRUE(pacing::PresentsChange(true, true)) << "a read shows what changed";
+  EXPECT_FALSE(pacing::PresentsChange(true, false)) << "nothing to show";
+  EXPECT_FALSE(pacing::PresentsChange(false, true)) << "a hide, show or move of the cursor shows nothing";
+  EXPECT_FALSE(pacing::PresentsChange(false, false));
 }
 
 TEST(Pacing, DelayWakesForADueFrame) {
