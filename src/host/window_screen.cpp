@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +17,9 @@
 namespace {
 
 constexpr int LargestChosenScale = 2;
+// The most window pixels a present sends past SDL: 256 KiB, more than the clock panel needs in a
+// 3840 x 2160 window, far less than a picture.
+constexpr int64_t DirectSendPixels = 65536;
 
 // The first window's width for a scale: 350 rows per scale step in the chosen shape.
 int WindowWidthForScale(int scale, bool squarePixels) {
@@ -276,84 +278,68 @@ void WindowScreen::DrawThroughRenderer() {
 }
 
 void WindowScreen::DrawIntoSurface(bool forced) {
-  // On X11 into our own buffer, elsewhere into the window surface SDL keeps.
-  SDL_Surface* surface = nullptr;
-  int width = 0, height = 0;
-  if (canvas_.Attached()) {
-    SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
-    if (width <= 0 || height <= 0) return;
-    canvas_.Fit(width, height);
-  } else {
-    surface = SDL_GetWindowSurface(window_.get());
-    if (surface == nullptr) return;
-    width = surface->w;
-    height = surface->h;
-  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (surface == nullptr) return;
   const std::array<uint8_t, 16>& palette = CurrentPalette();
   // A new size or new colours redraw everything, bars included; otherwise only what changed.
-  const bool whole = width != surface_width_ || height != surface_height_ || palette != shown_palette_;
+  const bool whole =
+      surface->w != surface_width_ || surface->h != surface_height_ || palette != shown_palette_;
   if (whole) {
-    const Letterbox box = FitScreen(width, height, options_.squarePixels);
+    const Letterbox box = FitScreen(surface->w, surface->h, options_.squarePixels);
     scaler_.Fit(box, SharpScaleFactors(box, 0, 0));
   }
   const std::vector<PixelRect> changed =
       whole ? std::vector<PixelRect>{{0, 0, ScreenWidth, ScreenHeight}} : ChangedRects(shown_frame_, frame_);
   if (changed.empty()) {
-    // Nothing new, but the window system lost what it showed: send the picture again.
-    if (forced && surface == nullptr) canvas_.Send({{0, 0, width, height}});
-    if (forced && surface != nullptr) SDL_UpdateWindowSurface(window_.get());
+    // Nothing new, but the window system lost what it showed: send the surface again.
+    if (forced) SDL_UpdateWindowSurface(window_.get());
     return;
   }
 
-  uint32_t* pixels = nullptr;
-  int pitch_pixels = 0;
   SDL_Surface* target = surface;
-  if (surface == nullptr) {
-    pixels = canvas_.Pixels();
-    pitch_pixels = width;
-  } else {
-    if (!HoldsRgbWords(surface)) {
-      if (!staging_ || staging_->w != surface->w || staging_->h != surface->h)
-        staging_.reset(
-            SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888));
-      if (!staging_) return;
-      target = staging_.get();
-    }
-    if (whole) SDL_FillRect(target, nullptr, 0);
-    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    pixels = static_cast<uint32_t*>(target->pixels);
-    pitch_pixels = target->pitch / 4;
+  if (!HoldsRgbWords(surface)) {
+    if (!staging_ || staging_->w != surface->w || staging_->h != surface->h)
+      staging_.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888));
+    if (!staging_) return;
+    target = staging_.get();
   }
-  if (whole && surface == nullptr) std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0u);
   std::array<uint32_t, 16> rgb{};
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = EgaCodeToRgb(palette[i]);
+  if (whole) SDL_FillRect(target, nullptr, 0);
   std::vector<SDL_Rect> rects;
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  auto* pixels = static_cast<uint32_t*>(target->pixels);
+  const int pitch_pixels = target->pitch / 4;
   for (const PixelRect& screenRect : changed) {
     const PixelRect out = scaler_.OutputRectFor(screenRect);
     if (out.width <= 0 || out.height <= 0) continue;
     scaler_.Draw(frame_, rgb, out, pixels, pitch_pixels);
     rects.push_back({out.x, out.y, out.width, out.height});
   }
-  if (whole) rects.assign(1, SDL_Rect{0, 0, width, height});
-  if (surface == nullptr) {
+  // A small change, such as the clock's tick, goes straight to the X server without waiting for
+  // its reply; everything else through SDL, whose shared memory suits large pictures best.
+  int64_t changedPixels = 0;
+  for (const SDL_Rect& rect : rects) changedPixels += int64_t{rect.w} * rect.h;
+  const bool direct = !forced && !whole && changedPixels <= DirectSendPixels && target == surface &&
+                      !SDL_MUSTLOCK(target) && canvas_.Attached();
+  if (direct) {
     std::vector<CanvasRect> sent;
     for (const SDL_Rect& rect : rects) sent.push_back({rect.x, rect.y, rect.w, rect.h});
-    if (forced) sent.assign(1, CanvasRect{0, 0, width, height});
-    canvas_.Send(sent);
-  } else {
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    if (target != surface)
-      for (SDL_Rect& rect : rects) SDL_BlitSurface(target, &rect, surface, &rect);
-    if (forced || whole) {
-      SDL_UpdateWindowSurface(window_.get());
-    } else {
-      SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
-    }
+    canvas_.Send(pixels, surface->w, surface->h, pitch_pixels, sent);
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (whole) rects.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+  if (target != surface)
+    for (SDL_Rect& rect : rects) SDL_BlitSurface(target, &rect, surface, &rect);
+  if (forced || whole) {
+    SDL_UpdateWindowSurface(window_.get());
+  } else if (!direct) {
+    SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
   }
   shown_frame_ = frame_;
   shown_palette_ = palette;
-  surface_width_ = width;
-  surface_height_ = height;
+  surface_width_ = surface->w;
+  surface_height_ = surface->h;
 }
 
 void WindowScreen::SetTitle(const std::string& title) {

@@ -95,7 +95,7 @@ class WindowScreen {
   int surface_width_ = 0;  // 0 until the surface holds a whole picture
   int surface_height_ = 0;
   std::unique_ptr<SDL_Surface, SurfaceDestroy> staging_;  // for a window surface not in 0x00RRGGBB
-  X11Canvas canvas_;  // the software path's buffer on X11, in place of the window surface
+  X11Canvas canvas_;  // on X11, how changes within the picture reach the window
   bool shown_ = false;
   pacing::microseconds refresh_interval_ = pacing::RefreshInterval(pacing::DefaultRefreshRate_hz);
   uint64_t presented_version_ = 0;

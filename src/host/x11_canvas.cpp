@@ -41,37 +41,29 @@ void X11Canvas::Detach() {
   display_ = nullptr;
   gc_ = nullptr;
   visual_ = nullptr;
-  width_ = height_ = 0;
-  pixels_.clear();
-  pixels_.shrink_to_fit();
 }
 
-void X11Canvas::Fit(int width, int height) {
-  if (width == width_ && height == height_) return;
-  width_ = width;
-  height_ = height;
-  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-}
-
-void X11Canvas::Send(const std::vector<CanvasRect>& rects) {
-  if (!attached_ || pixels_.empty()) return;
+void X11Canvas::Send(const uint32_t* pixels, int width, int height, int pitch_pixels,
+                     const std::vector<CanvasRect>& rects) {
+  if (!attached_ || pixels == nullptr) return;
   Display* display = static_cast<Display*>(display_);
-  // An image header over our own buffer: Xlib copies the rectangles into its requests at once.
-  XImage* image = XCreateImage(display, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap,
-                               0, reinterpret_cast<char*>(pixels_.data()), static_cast<unsigned>(width_),
-                               static_cast<unsigned>(height_), 32, width_ * 4);
+  // An image header over the caller's words: Xlib takes the rectangles' bytes before it returns.
+  XImage* image =
+      XCreateImage(display, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap, 0,
+                   reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)), static_cast<unsigned>(width),
+                   static_cast<unsigned>(height), 32, pitch_pixels * 4);
   if (image == nullptr) return;
   // The words are in this machine's order; Xlib turns them round for a server of the other.
   const uint32_t probe = 1;
   image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) == 1 ? LSBFirst : MSBFirst;
   for (const CanvasRect& r : rects) {
     const int x = std::max(r.x, 0), y = std::max(r.y, 0);
-    const int right = std::min(r.x + r.width, width_), bottom = std::min(r.y + r.height, height_);
+    const int right = std::min(r.x + r.width, width), bottom = std::min(r.y + r.height, height);
     if (right > x && bottom > y)
       XPutImage(display, window_, static_cast<GC>(gc_), image, x, y, x, y, static_cast<unsigned>(right - x),
                 static_cast<unsigned>(bottom - y));
   }
-  // The buffer is ours: the image header goes without it.
+  // The words are the caller's: the image header goes without them.
   image->data = nullptr;
   XDestroyImage(image);
   XFlush(display);
@@ -81,7 +73,6 @@ void X11Canvas::Send(const std::vector<CanvasRect>& rects) {
 
 bool X11Canvas::Attach(SDL_Window*) { return false; }
 void X11Canvas::Detach() {}
-void X11Canvas::Fit(int, int) {}
-void X11Canvas::Send(const std::vector<CanvasRect>&) {}
+void X11Canvas::Send(const uint32_t*, int, int, int, const std::vector<CanvasRect>&) {}
 
 #endif

@@ -1,8 +1,7 @@
 #pragma once
-// A window drawn by the processor on X11: the picture is kept in a buffer of our own and sent
-// with XPutImage, then flushed, without waiting for the server's reply. SDL's window surface
-// waits for that reply on every update, which wakes the program a second time each time the
-// menu's clock ticks.
+// The processor-drawn window on X11: rectangles of its picture sent with XPutImage and flushed,
+// without waiting for the server's reply. SDL's window surface waits for that reply on every
+// update, which would wake the program a second time each time the menu's clock ticks.
 #include <SDL.h>
 
 #include <cstdint>
@@ -20,19 +19,17 @@ class X11Canvas {
   X11Canvas& operator=(const X11Canvas&) = delete;
 
   // Takes the X11 window behind the SDL window; false when it is not on X11, when its visual
-  // does not keep pixels as 0x00RRGGBB, or in a build without Xlib.
+  // does not keep pixels as 0x00RRGGBB words, or in a build without Xlib.
   bool Attach(SDL_Window* window);
   // Lets go of the window before it is destroyed.
   void Detach();
   bool Attached() const { return attached_; }
 
-  // The buffer, made this size (cleared) when it is not already.
-  void Fit(int width, int height);
-  uint32_t* Pixels() { return pixels_.data(); }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  // Sends these rectangles of the buffer to the window, and every request on to the server.
-  void Send(const std::vector<CanvasRect>& rects);
+  // Sends these rectangles of a picture of 0x00RRGGBB words, width x height with rows
+  // pitch_pixels apart, and every request on to the server. The picture may change as soon as
+  // this returns.
+  void Send(const uint32_t* pixels, int width, int height, int pitch_pixels,
+            const std::vector<CanvasRect>& rects);
 
  private:
   bool attached_ = false;
@@ -41,7 +38,4 @@ class X11Canvas {
   void* gc_ = nullptr;      // GC
   void* visual_ = nullptr;  // Visual*
   int depth_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  std::vector<uint32_t> pixels_;
 };
