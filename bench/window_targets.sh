@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window's costs as a player meets them, measured under a virtual X server beside the
 # limits they must keep and beside a sliding puzzle from Debian's puzzle collection (sgt-fifteen,
-# when installed): peak memory, time to the finished main screen, processor time while the menu
-# waits (at the default window and in a 3840 x 2160 one), how soon a click shows, threads.
+# when installed): peak memory, time to the finished main screen, processor time and wake-ups
+# while the menu waits (at the default window and in a 3840 x 2160 one), how soon a click shows,
+# threads.
 # Start-up times are the median of LAUNCHES (default 7) launches of their own.
 #   bench/window_targets.sh [path-to-binary] [idle-seconds]
 set -euo pipefail
@@ -98,6 +99,8 @@ row "window mapped (ms after launch, median of $launches)" "$(median window_mapp
 row "finished main screen (ms, median of $launches)" "$(median first_picture_ms "$work"/game.launch.*[0-9])" "130" "$(peer_median first_picture_ms)"
 row "idle CPU, default window (% of a core)" "$(figure "$work/game" idle_cpu_percent)" "0.2" "$(peer_figure idle_cpu_percent)"
 row "idle CPU, 3840x2160 window (% of a core)" "$(figure "$work/game4k" idle_cpu_percent)" "0.5" "-"
+row "wake-ups a second, default window idle" "$(figure "$work/game" idle_wakeups_per_s)" "1" "$(peer_figure idle_wakeups_per_s)"
+row "wake-ups a second, 3840x2160 window idle" "$(figure "$work/game4k" idle_wakeups_per_s)" "1" "-"
 row "click on EXIT shown (ms after release)" "$(figure "$work/game" click_shown_ms)" "16.7" "-"
 row "windows mapped during start-up" "$(figure "$work/game" windows_mapped)" "1" "$(peer_figure windows_mapped)"
 row "threads" "$(figure "$work/game" threads)" "1" "$(peer_figure threads)"

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,23 @@ long StatusField(pid_t pid, const std::string& name) {
   for (std::string line; std::getline(status, line);)
     if (line.rfind(name + ":", 0) == 0) return std::strtol(line.c_str() + name.size() + 1, nullptr, 10);
   return -1;
+}
+
+// Times the process's threads went to sleep and woke again: their voluntary context switches.
+long Wakeups(pid_t pid) {
+  long total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return -1;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream status(tasks + "/" + entry->d_name + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+        total += std::strtol(line.c_str() + 24, nullptr, 10);
+  }
+  closedir(dir);
+  return total;
 }
 
 // User plus system processor time of a process in seconds.
@@ -152,13 +170,16 @@ int main(int argc, char** argv) {
   // Left alone: settle, then measure the processor time over the idle period.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const double cpuBefore = CpuSeconds(pid);
+  const long wakeupsBefore = Wakeups(pid);
   const Clock::time_point idleStart = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(idle_s));
   const double idleWall_s = MillisecondsSince(idleStart) / 1000;
   const double cpuAfter = CpuSeconds(pid);
+  const long wakeupsAfter = Wakeups(pid);
   XGetWindowAttributes(display, window, &attributes);
   std::printf("idle_window_size %dx%d\n", attributes.width, attributes.height);
   std::printf("idle_cpu_percent %.3f\n", 100 * (cpuAfter - cpuBefore) / idleWall_s);
+  std::printf("idle_wakeups_per_s %.2f\n", static_cast<double>(wakeupsAfter - wakeupsBefore) / idleWall_s);
   std::printf("threads %ld\n", StatusField(pid, "Threads"));
   std::printf("peak_rss_mib %.1f\n", StatusField(pid, "VmHWM") / 1024.0);
 

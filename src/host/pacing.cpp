@@ -21,17 +21,13 @@ microseconds IdleWaitLength(std::chrono::system_clock::duration sinceEpoch) {
   return std::chrono::ceil<microseconds>(std::chrono::seconds(1) - intoSecond) + PastTheSecond;
 }
 
-bool ShouldWaitForInput(bool reads, bool delivered, bool screenChanged, Clock::time_point now,
-                        Clock::time_point lastActivity) {
-  return reads && !delivered && !screenChanged && now - lastActivity > IdleAfter;
+bool ShouldWaitForInput(bool reads, bool delivered, bool screenChanged, int quietReads, Clock::time_point now,
+                        Clock::time_point quietSince) {
+  return reads && !delivered && !screenChanged && quietReads >= QuietReadsBeforeIdle &&
+         now - quietSince > IdleAfter;
 }
 
-PresentStep ChoosePresent(bool reads, bool screenChanged, Clock::time_point now,
-                          Clock::time_point nextPresentDue) {
-  if (!screenChanged) return PresentStep::None;
-  if (reads) return PresentStep::WhenDue;
-  return now >= nextPresentDue ? PresentStep::Now : PresentStep::None;
-}
+bool PresentsChange(bool reads, bool screenChanged) { return reads && screenChanged; }
 
 Clock::time_point DelayWake(Clock::time_point end, bool screenChanged, Clock::time_point nextPresentDue) {
   return screenChanged ? std::min(end, nextPresentDue) : end;

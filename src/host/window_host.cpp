@@ -48,11 +48,17 @@ class WindowHost final : public Host {
   Clock::time_point NextPresentDue() const { return last_present_ + screen_.RefreshInterval(); }
   void PresentWhenDue();
   void Present();
+  // Something new for the game (input, a present, the end of a wait): its polling starts afresh.
+  void NoteActivity() {
+    quiet_since_ = Clock::now();
+    quiet_reads_ = 0;
+  }
 
   WindowScreen screen_;
   WindowEvents events_;
   Clock::time_point last_present_{};
-  Clock::time_point last_activity_ = Clock::now();
+  Clock::time_point quiet_since_ = Clock::now();
+  int quiet_reads_ = 0;                // reads since quiet_since_ that found nothing new
   std::string title_ = "TESSELIMBRA";  // the program's title
   bool notice_shown_ = false;          // the title tells of a screenshot instead, until notice_end_
   Clock::time_point notice_end_{};
@@ -99,7 +105,7 @@ bool WindowHost::OpenDisplay(std::string& reason) {
   if (screen_.IsOpen()) return true;
   if (!screen_.Open(reason)) return false;
   SDL_StartTextInput();
-  last_activity_ = Clock::now();
+  NoteActivity();
   return true;
 }
 
@@ -109,27 +115,27 @@ void WindowHost::InputQuery(QueryKind kind) {
   const bool reads = kind == QueryKind::Read;
   if (!screen_.IsOpen()) {
     // Without a window no input can come: a polling program only sleeps, a second at a time.
-    if (reads && Clock::now() - last_activity_ > pacing::IdleAfter) {
+    if (reads && Clock::now() - quiet_since_ > pacing::IdleAfter) {
       std::this_thread::sleep_for(
           pacing::IdleWaitLength(std::chrono::system_clock::now().time_since_epoch()));
-      last_activity_ = Clock::now();
+      NoteActivity();
     }
     return;
   }
   bool delivered = events_.DeliverPending();
   AfterEvents();
-  if (pacing::ShouldWaitForInput(reads, delivered, screen_.Changed(), Clock::now(), last_activity_)) {
+  if (delivered) NoteActivity();
+  if (pacing::ShouldWaitForInput(reads, delivered, screen_.Changed(), quiet_reads_, Clock::now(),
+                                 quiet_since_)) {
     WaitWhileIdle();
     AfterEvents();
+    NoteActivity();
     delivered = true;
   }
-  if (delivered) last_activity_ = Clock::now();
-  if (!screen_.Changed()) return;
-  last_activity_ = Clock::now();
-  switch (pacing::ChoosePresent(reads, screen_.Changed(), Clock::now(), NextPresentDue())) {
-    case pacing::PresentStep::None: return;
-    case pacing::PresentStep::Now: Present(); break;
-    case pacing::PresentStep::WhenDue: PresentWhenDue(); break;
+  if (pacing::PresentsChange(reads, screen_.Changed())) {
+    PresentWhenDue();
+  } else if (reads && !delivered) {
+    ++quiet_reads_;
   }
 }
 
@@ -152,7 +158,7 @@ void WindowHost::Delay(int delay_ms) {
     }
   }
   // The delay was the program's own wait, not polling: what it asks next is answered at once.
-  last_activity_ = Clock::now();
+  NoteActivity();
 }
 
 // Waits for the next event or the next second, whichever comes first; either is news for the
@@ -177,6 +183,8 @@ void WindowHost::PresentWhenDue() {
 void WindowHost::Present() {
   last_present_ = Clock::now();
   screen_.Present();
+  // The game goes on from the frame just shown: polling counts from here.
+  NoteActivity();
 }
 
 HostDateTime WindowHost::Now() {

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int LargestChosenScale = 2;
+// The most window pixels a present sends past SDL: 256 KiB, more than the clock panel needs in a
+// 3840 x 2160 window, far less than a picture.
+constexpr int64_t DirectSendPixels = 65536;
 
 // The first window's width for a scale: 350 rows per scale step in the chosen shape.
 int WindowWidthForScale(int scale, bool squarePixels) {
@@ -50,6 +53,7 @@ bool HoldsRgbWords(const SDL_Surface* surface) {
 }  // namespace
 
 WindowScreen::~WindowScreen() {
+  canvas_.Detach();
   staging_.reset();
   scaled_texture_.reset();
   screen_texture_.reset();
@@ -115,6 +119,7 @@ bool WindowScreen::Open(std::string& reason) {
     renderer_.reset();
     SDL_ClearError();
   }
+  if (!renderer_) canvas_.Attach(window_.get());
   ReadRefreshInterval();
   shown_ = true;
   forced_ = true;
@@ -311,13 +316,24 @@ void WindowScreen::DrawIntoSurface(bool forced) {
     scaler_.Draw(frame_, rgb, out, pixels, pitch_pixels);
     rects.push_back({out.x, out.y, out.width, out.height});
   }
+  // A small change, such as the clock's tick, goes straight to the X server without waiting for
+  // its reply; everything else through SDL, whose shared memory suits large pictures best.
+  int64_t changedPixels = 0;
+  for (const SDL_Rect& rect : rects) changedPixels += int64_t{rect.w} * rect.h;
+  const bool direct = !forced && !whole && changedPixels <= DirectSendPixels && target == surface &&
+                      !SDL_MUSTLOCK(target) && canvas_.Attached();
+  if (direct) {
+    std::vector<CanvasRect> sent;
+    for (const SDL_Rect& rect : rects) sent.push_back({rect.x, rect.y, rect.w, rect.h});
+    canvas_.Send(pixels, surface->w, surface->h, pitch_pixels, sent);
+  }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (whole) rects.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
   if (target != surface)
     for (SDL_Rect& rect : rects) SDL_BlitSurface(target, &rect, surface, &rect);
   if (forced || whole) {
     SDL_UpdateWindowSurface(window_.get());
-  } else {
+  } else if (!direct) {
     SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
   }
   shown_frame_ = frame_;

@@ -13,6 +13,7 @@
 #include "host/letterbox.h"
 #include "host/pacing.h"
 #include "host/sharp_scaler.h"
+#include "host/x11_canvas.h"
 #include "platform/graph.h"
 
 struct ScreenOptions {
@@ -94,6 +95,7 @@ class WindowScreen {
   int surface_width_ = 0;  // 0 until the surface holds a whole picture
   int surface_height_ = 0;
   std::unique_ptr<SDL_Surface, SurfaceDestroy> staging_;  // for a window surface not in 0x00RRGGBB
+  X11Canvas canvas_;  // on X11, how changes within the picture reach the window
   bool shown_ = false;
   pacing::microseconds refresh_interval_ = pacing::RefreshInterval(pacing::DefaultRefreshRate_hz);
   uint64_t presented_version_ = 0;

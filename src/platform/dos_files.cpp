@@ -239,10 +239,16 @@ struct HostFile {
   int error = 0;          // 3 when the directory is missing, 2 when the file is
   std::string directory;  // the host directory holding the file
   std::string path;       // the existing host file
-  bool hasName = false;   // false when the name ends in its directory
+  bool hasName = false;   // false when the name ends in its directory or names no file
   bool isDirectory = false;
   bool readOnly = false;  // owner-write bit clear: the DOS read-only attribute
 };
+
+// Whether a last component names a file: DOS has no name with nothing before its point, so
+// ".PCX" opens no host file of that spelling; "." and ".." stay the directories they name.
+bool NamesAFile(const std::string& leaf) {
+  return !leaf.empty() && (leaf[0] != '.' || leaf == "." || leaf == "..");
+}
 
 HostFile LocateFile(const std::string& dosName) {
   const DosPath parsed = ParseDosPath(dosName);
@@ -253,7 +259,7 @@ HostFile LocateFile(const std::string& dosName) {
     return file;
   }
   file.directory = *dir;
-  file.hasName = !parsed.leaf.empty();
+  file.hasName = NamesAFile(parsed.leaf);
   const auto entry = file.hasName ? FindEntry(*dir, parsed.leaf) : std::nullopt;
   if (!entry) {
     file.error = FileNotFoundError;
@@ -458,6 +464,20 @@ uint8_t ReadChar(TextFile& f) {
   }
   CheckReadError(f);
   return EndOfFileByte;
+}
+
+size_t ReadBytes(TextFile& f, uint8_t* buffer, size_t count) {
+  if (!OpenFor(f, false, "read") || ReadFaultDue(f)) return 0;
+  // An armed read fault lets the bytes before its limit through, then fails as ReadChar does.
+  size_t allowed = count;
+  const bool faulted =
+      FaultFor(FileFaultKind::Read, f.name) && Faults.fault.afterBytes - f.bytesMoved < count;
+  if (faulted) allowed = static_cast<size_t>(Faults.fault.afterBytes - f.bytesMoved);
+  const size_t got = allowed > 0 ? std::fread(buffer, 1, allowed, f.handle) : 0;
+  f.bytesMoved += got;
+  if (got < allowed) CheckReadError(f);
+  if (faulted && got == allowed) ReadFaultDue(f);
+  return got;
 }
 
 bool AtPhysicalEnd(TextFile& f) {

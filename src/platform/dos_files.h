@@ -5,7 +5,8 @@
 // Names are DOS names: any letter case, '\' or '/' between directories, a drive prefix
 // ignored. A name resolves to a host file by, in turn: the exact host name, the host name
 // that matches without regard to case, then the short alias that directory search lists.
-// Files the program creates get the upper-case spelling of the name it gave.
+// Files the program creates get the upper-case spelling of the name it gave. A name with
+// nothing before its point (".PCX", or none at all) names no file, whatever the host holds.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -49,6 +50,9 @@ void Close(TextFile& f);
 
 // The next byte unchanged; at the physical end 26 (1Ah), without advancing or error.
 uint8_t ReadChar(TextFile& f);
+// The next bytes unchanged, up to count of them into buffer, in one go; fewer at the physical
+// end. Gives how many it read; a failed read records its error after the bytes before it.
+size_t ReadBytes(TextFile& f, uint8_t* buffer, size_t count);
 // True when f is open for reading and no byte is left before its physical end, so every
 // later ReadChar gives 26. Sets no error.
 bool AtPhysicalEnd(TextFile& f);

@@ -6,6 +6,7 @@
 #include "files/selector.h"
 #include "mouse/mouse.h"
 #include "platform/dos.h"
+#include "platform/dos_files.h"
 #include "platform/graph.h"
 #include "puzzle/play_count.h"
 #include "shell/message.h"
@@ -23,6 +24,26 @@ void ExchangePieces(const BoardKind& kind, Cell a, Cell b) {
   ExchangeCellImages(kind, a, b);
 }
 
+// The option files a BUILD under way has made, and the exit procedure in force before it.
+struct OptionFiles {
+  bool made25 = false;
+  bool made100 = false;
+  ExitProcedure previousExitProc = nullptr;
+};
+OptionFiles Options;
+
+// Erases the option files of a BUILD that a halt or a run-time stop ended before its own end,
+// then hands on to the exit procedure it stood in front of. A failure here must not cut the
+// chain short, so the erasing runs without I/O checking.
+void EraseOptionFilesAtExit() {
+  ExitProc = Options.previousExitProc;
+  IoCheckingOff checkingOff;
+  if (Options.made25) DeleteFileIfExists("25PIECE.TIL");
+  if (Options.made100) DeleteFileIfExists("100PIECE.TIL");
+  IOResult();
+  Options = OptionFiles{};
+}
+
 }  // namespace
 
 void BuildPuzzle() {
@@ -30,8 +51,15 @@ void BuildPuzzle() {
     ShowMessage("NOTICE:", "Game already built.", 15);
     return;
   }
-  // The two board kinds are offered as two empty files, there only while the selector is open.
+  // The two board kinds are offered as two empty files, there only while BUILD runs, however
+  // it ends. A file counts as made from the attempt on: a read-only one that could not be made
+  // is never erased, since the existence test does not see it.
+  Options = OptionFiles{};
+  Options.previousExitProc = ExitProc;
+  ExitProc = EraseOptionFilesAtExit;
+  Options.made25 = true;
   CreateEmptyFile("25PIECE.TIL");
+  Options.made100 = true;
   CreateEmptyFile("100PIECE.TIL");
   std::string name;
   SelectFile(30, 5, "*.TIL", name);
@@ -41,6 +69,8 @@ void BuildPuzzle() {
   ShowMouse();
   DeleteFileIfExists("25PIECE.TIL");
   DeleteFileIfExists("100PIECE.TIL");
+  if (ExitProc == EraseOptionFilesAtExit) ExitProc = Options.previousExitProc;
+  Options = OptionFiles{};
 }
 
 void BuildBoard(const BoardKind& kind) {

@@ -6,7 +6,8 @@
 
 #include "puzzle/puzzle_state.h"
 
-// The BUILD command: the board kind is picked with the file selector from two option files.
+// The BUILD command: the board kind is picked with the file selector from two option files,
+// which exist only while it runs: a halt or a run-time stop before its end erases those it made.
 void BuildPuzzle();
 // Builds one board kind: grid, shuffle, the solvability mend, then the hole flags.
 void BuildBoard(const BoardKind& kind);

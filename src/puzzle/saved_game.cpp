@@ -1,5 +1,7 @@
 #include "puzzle/saved_game.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "files/file_list.h"
 #include "mouse/mouse.h"
+#include "picture/game_palette.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
 #include "puzzle/numbers.h"
@@ -34,31 +37,61 @@ struct SavedGame {
   std::vector<uint8_t> thumbnail;
 };
 
-// Writes the game to the new file and puts it in place of the saved game; false when any
-// step failed, with the new file gone and the saved game untouched.
-bool WriteSavedGame(const BoardKind& kind) {
-  return WriteFileInPlace(SavedGameFile, SavedGameNewFile, [&](TextFile& f) {
-    WriteString(f, kind.boardName);
-    WriteLineEnd(f);
-    for (int r = 0; r < kind.N; ++r)
-      for (int c = 0; c < kind.N; ++c) {
-        WriteInteger(f, kind.Board(c, r));
-        WriteChar(f, ' ');
-      }
-    std::string row(PictureWidth, '\0');
-    for (int y = PictureTop; y <= PictureBottom; ++y) {
-      for (int x = PictureLeft; x <= PictureRight; ++x)
-        row[x - PictureLeft] = static_cast<char>(GetPixel(x, y));
-      WriteString(f, row);
-    }
-    WriteLineEnd(f);
-    std::string thumbnailRow(ThumbnailWidth, '\0');
-    for (int y = ThumbnailTop; y <= ThumbnailBottom; ++y) {
-      for (int x = ThumbnailLeft; x <= ThumbnailRight; ++x)
-        thumbnailRow[x - ThumbnailLeft] = static_cast<char>(Thumbnail.At(x, y) & 0xFF);
-      WriteString(f, thumbnailRow);
-    }
+// The saved game's bytes as SAVE lays them out.
+std::vector<uint8_t> SavedGameLayout(const BoardKind& kind) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(LongestFile);
+  const auto append = [&](const std::string& text) { bytes.insert(bytes.end(), text.begin(), text.end()); };
+  append(kind.boardName);
+  append("\r\n");
+  for (int r = 0; r < kind.N; ++r)
+    for (int c = 0; c < kind.N; ++c) append(std::to_string(kind.Board(c, r)) + " ");
+  for (int y = PictureTop; y <= PictureBottom; ++y)
+    for (int x = PictureLeft; x <= PictureRight; ++x) bytes.push_back(static_cast<uint8_t>(GetPixel(x, y)));
+  append("\r\n");
+  for (int y = ThumbnailTop; y <= ThumbnailBottom; ++y)
+    for (int x = ThumbnailLeft; x <= ThumbnailRight; ++x)
+      bytes.push_back(static_cast<uint8_t>(Thumbnail.At(x, y) & 0xFF));
+  return bytes;
+}
+
+// Writes these bytes to the new file and puts it in place of the named one; false when any
+// step failed, with the new file gone and the named one untouched.
+bool WriteBytesInPlace(const char* name, const char* newName, const uint8_t* bytes, size_t count) {
+  return WriteFileInPlace(name, newName, [&](TextFile& f) {
+    WriteString(f, std::string(reinterpret_cast<const char*>(bytes), count));
   });
+}
+
+uint32_t Crc32(const std::vector<uint8_t>& bytes) {
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+// The colours of the picture, beside the saved game just put in place. One that cannot be
+// written takes an older one with it, so that no colours of another game stay behind.
+void WriteSavedPalette(const std::vector<uint8_t>& savedGame) {
+  std::array<uint8_t, 11> codes{};
+  for (int i = 1; i <= 11; ++i) codes[i - 1] = GamePalette.colors[i];
+  const auto layout = SavedPaletteLayout(codes, savedGame);
+  if (WriteBytesInPlace(SavedPaletteFile, SavedPaletteNewFile, layout.data(), layout.size())) return;
+  IoCheckingOff checkingOff;
+  DeleteFileIfExists(SavedPaletteFile);
+  IOResult();
+}
+
+// The colours kept beside the saved game whose bytes these are, if LASTGAME.PAL holds them.
+std::optional<std::array<uint8_t, 11>> ReadSavedPalette(const std::vector<uint8_t>& savedGame) {
+  IoCheckingOff checkingOff;
+  TextFile f;
+  Assign(f, SavedPaletteFile);
+  Reset(f);
+  if (IOResult() != 0) return std::nullopt;
+  // One byte more than the layout holds tells a longer file apart.
+  std::vector<uint8_t> palette(SavedPaletteBytes + 1);
+  palette.resize(ReadBytes(f, palette.data(), palette.size()));
+  Close(f);
+  if (IOResult() != 0) return std::nullopt;
+  return SavedPaletteCodes(palette, savedGame);
 }
 
 // What reading the saved game gave: its bytes (at most one more than the longest valid file
@@ -78,8 +111,9 @@ SavedGameBytes ReadSavedGameFile() {
     file.outcome = SavedGameBytes::Outcome::Gone;
     return file;
   }
-  file.bytes.reserve(LongestFile + 1);
-  while (file.bytes.size() <= LongestFile && !Eof(f)) file.bytes.push_back(ReadChar(f));
+  // One byte more than the longest valid file tells a longer one apart.
+  file.bytes.resize(LongestFile + 1);
+  file.bytes.resize(ReadBytes(f, file.bytes.data(), file.bytes.size()));
   Close(f);
   if (IOResult() != 0) file.outcome = SavedGameBytes::Outcome::Unreadable;
   return file;
@@ -152,6 +186,26 @@ void InstallSavedGame(const SavedGame& game) {
 
 }  // namespace
 
+std::array<uint8_t, SavedPaletteBytes> SavedPaletteLayout(const std::array<uint8_t, 11>& codes,
+                                                          const std::vector<uint8_t>& savedGame) {
+  std::array<uint8_t, SavedPaletteBytes> layout{};
+  std::copy(codes.begin(), codes.end(), layout.begin());
+  const uint32_t crc = Crc32(savedGame);
+  for (int i = 0; i < 4; ++i) layout[11 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  return layout;
+}
+
+std::optional<std::array<uint8_t, 11>> SavedPaletteCodes(const std::vector<uint8_t>& palette,
+                                                         const std::vector<uint8_t>& savedGame) {
+  if (palette.size() != SavedPaletteBytes) return std::nullopt;
+  std::array<uint8_t, 11> codes{};
+  std::copy(palette.begin(), palette.begin() + 11, codes.begin());
+  if (std::any_of(codes.begin(), codes.end(), [](uint8_t code) { return code > 63; })) return std::nullopt;
+  if (!std::equal(palette.begin(), palette.end(), SavedPaletteLayout(codes, savedGame).begin()))
+    return std::nullopt;
+  return codes;
+}
+
 void SaveGame() {
   const BoardKind* kind = BuiltKind();
   if (kind == nullptr) {
@@ -159,7 +213,9 @@ void SaveGame() {
     return;
   }
   HideMouse();
-  const bool saved = WriteSavedGame(*kind);
+  const std::vector<uint8_t> bytes = SavedGameLayout(*kind);
+  const bool saved = WriteBytesInPlace(SavedGameFile, SavedGameNewFile, bytes.data(), bytes.size());
+  if (saved) WriteSavedPalette(bytes);
   ShowMouse();
   if (saved) SaveCountPicture();
   if (!saved) ShowMessage("ERROR:", "Cannot save game.", 15);
@@ -174,7 +230,14 @@ void LoadGame() {
   const SavedGameBytes file = ReadSavedGameFile();
   std::optional<SavedGame> game;
   if (file.outcome == SavedGameBytes::Outcome::Read) game = ParseSavedGame(file.bytes);
-  if (game) InstallSavedGame(*game);
+  if (game) {
+    InstallSavedGame(*game);
+    // Its colours only when they are whole and belong to these bytes; else those in force.
+    if (const auto codes = ReadSavedPalette(file.bytes)) {
+      for (int i = 1; i <= 11; ++i) GamePalette.colors[i] = (*codes)[i - 1];
+      ApplyGamePalette();
+    }
+  }
   ShowMouse();
   if (game) {
     LoadCountPicture();

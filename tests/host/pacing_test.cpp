@@ -54,52 +54,40 @@ TEST(Pacing, IdleWaitEndsJustPastTheNextSecond) {
   }
 }
 
-TEST(Pacing, OnlyAnIdleReadWaits) {
+TEST(Pacing, OnlyAReadAfterQuietReadsWaits) {
   struct Case {
     const char* name;
     bool reads;
     bool delivered;
     bool screenChanged;
-    Clock::duration sinceActivity;
+    int quietReads;
+    Clock::duration sinceNews;
     bool waits;
   };
   const Case cases[] = {
-      {"a read polling for long enough waits", true, false, false, 1001us, true},
-      {"a read right after activity does not", true, false, false, 1ms, false},
-      {"a control call never waits", false, false, false, 1s, false},
-      {"input just came", true, true, false, 1s, false},
-      {"a changed screen is shown first", true, false, true, 1s, false},
+      {"a read polling for long enough waits", true, false, false, 50, 501us, true},
+      {"the fifth quiet read in a row may wait", true, false, false, 4, 501us, true},
+      {"a read right after news does not", true, false, false, 50, 500us, false},
+      {"the first reads after news never wait, however late", true, false, false, 0, 1s, false},
+      {"nor does the fourth", true, false, false, 3, 1s, false},
+      {"a control call never waits", false, false, false, 5, 1s, false},
+      {"input just came", true, true, false, 5, 1s, false},
+      {"a changed screen is shown first", true, false, true, 5, 1s, false},
   };
   const Clock::time_point start{};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(
-        pacing::ShouldWaitForInput(c.reads, c.delivered, c.screenChanged, start + c.sinceActivity, start),
-        c.waits);
+    EXPECT_EQ(pacing::ShouldWaitForInput(c.reads, c.delivered, c.screenChanged, c.quietReads,
+                                         start + c.sinceNews, start),
+              c.waits);
   }
 }
 
-TEST(Pacing, ChoosePresent) {
-  struct Case {
-    const char* name;
-    bool reads;
-    bool screenChanged;
-    Clock::duration untilDue;  // negative: the present is overdue
-    pacing::PresentStep step;
-  };
-  using pacing::PresentStep;
-  const Case cases[] = {
-      {"nothing changed", true, false, -1s, PresentStep::None},
-      {"a read waits for its frame", true, true, 5ms, PresentStep::WhenDue},
-      {"a read with the frame due", true, true, -1ms, PresentStep::WhenDue},
-      {"a control call presents a due frame", false, true, 0ms, PresentStep::Now},
-      {"a control call never waits for a frame", false, true, 5ms, PresentStep::None},
-  };
-  const Clock::time_point now = Clock::time_point{} + 1h;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(pacing::ChoosePresent(c.reads, c.screenChanged, now, now + c.untilDue), c.step);
-  }
+TEST(Pacing, OnlyAReadPresentsAChange) {
+  EXPECT_TRUE(pacing::PresentsChange(true, true)) << "a read shows what changed";
+  EXPECT_FALSE(pacing::PresentsChange(true, false)) << "nothing to show";
+  EXPECT_FALSE(pacing::PresentsChange(false, true)) << "a hide, show or move of the cursor shows nothing";
+  EXPECT_FALSE(pacing::PresentsChange(false, false));
 }
 
 TEST(Pacing, DelayWakesForADueFrame) {

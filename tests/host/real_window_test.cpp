@@ -1,5 +1,6 @@
 // The program in a real window on a virtual X server: EXIT clicked where the window shows it,
-// the window manager's close message, and the square window beside the headless host's shot.
+// the window manager's close message, the selector's list scrolled by a held button, and the
+// square window beside the headless host's shot.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "host/replay.h"
+#include "support/glyph_check.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
@@ -312,6 +314,127 @@ TEST_F(RealWindowTest, StopSignalsEndTheGameInTheSelectorAndInPlay) {
       EXPECT_EQ(WaitForExit(game), 0);
       EXPECT_EQ(ReadHostFile(dir / "err.txt"), "");
     }
+}
+
+// Every way the player can end the game from the window while BUILD's selector is open takes
+// the two option files with it, as BUILD's own end does.
+TEST_F(RealWindowTest, EveryWayOutOfBuildsSelectorErasesTheOptionFiles) {
+  enum class How { Close, CtrlQ, Signal };
+  const struct Way {
+    const char* name;
+    How how;
+    int signal;
+  } ways[] = {
+      {"the close message", How::Close, 0}, {"Ctrl+Q", How::CtrlQ, 0},
+      {"SIGTERM", How::Signal, SIGTERM},    {"SIGINT", How::Signal, SIGINT},
+      {"SIGHUP", How::Signal, SIGHUP},      {"SIGQUIT", How::Signal, SIGQUIT},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const pid_t game = StartGame({"--aspect", "1:1", "--scale", "1"});
+    const Window window = GameWindow();
+    ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
+    SessionClick(window, {50, 65, 300});
+    ASSERT_TRUE(fs::exists(dir / "25PIECE.TIL") && fs::exists(dir / "100PIECE.TIL"))
+        << "BUILD's selector is open";
+    switch (way.how) {
+      case How::Close: {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window;
+        close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, window, False, NoEventMask, &close);
+        XSync(x, False);
+        break;
+      }
+      case How::CtrlQ: {
+        const KeyCode control = XKeysymToKeycode(x, XK_Control_L), q = XKeysymToKeycode(x, XK_q);
+        XTestFakeKeyEvent(x, control, True, CurrentTime);
+        XTestFakeKeyEvent(x, q, True, CurrentTime);
+        XTestFakeKeyEvent(x, q, False, CurrentTime);
+        XTestFakeKeyEvent(x, control, False, CurrentTime);
+        XSync(x, False);
+        break;
+      }
+      case How::Signal: ::kill(game, way.signal); break;
+    }
+    EXPECT_NE(WaitForExit(game), -1) << "the game ended";
+    EXPECT_FALSE(fs::exists(dir / "25PIECE.TIL"));
+    EXPECT_FALSE(fs::exists(dir / "100PIECE.TIL"));
+  }
+}
+
+// The selector of PATTERNS at (30, 5) over 98 names: its list's first row, UP and DOWN.
+constexpr int ListNames = 98;
+constexpr int LastTop = ListNames - 9;
+const Click UpButton = {385, 160, 0}, DownButton = {385, 200, 0};
+
+std::string ListName(int index) {
+  char name[8];
+  std::snprintf(name, sizeof name, "NAME%02d", index);
+  return name;
+}
+
+// Held on UP or DOWN, the list moves one entry a step and the window shows each step at the next
+// frame, so a second's hold moves it well over 30 entries and a quarter of a second's far fewer.
+TEST_F(RealWindowTest, AHeldScrollButtonMovesTheListEveryFrame) {
+  fs::remove(dir / "COFFEE.PCX");
+  for (int i = 1; i <= ListNames; ++i) std::ofstream(dir / (ListName(i) + ".PCX")) << "x";
+  StartGame({"--aspect", "1:1", "--scale", "1"});
+  const Window window = GameWindow();
+  ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
+  // The index of the name on the list's first row, text cell (33, 10); 0 when none is shown.
+  const auto topShown = [&]() {
+    Page page{};
+    XImage* image = XGetImage(x, window, 0, 0, 640, 350, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0;
+    for (int y = 0; y < 350; ++y)
+      for (int px = 0; px < 640; ++px) {
+        const unsigned long rgb = XGetPixel(image, px, y) & 0xFFFFFF;
+        page[y * ScreenWidth + px] = rgb == 0xFFFFFF ? 15 : rgb == 0 ? 0 : 7;
+      }
+    XDestroyImage(image);
+    for (int i = 1; i <= ListNames; ++i)
+      if (ShowsText(page, 33, 10, ListName(i), 15)) return i;
+    return 0;
+  };
+  // Presses on the button, holds it, releases, and gives the window time to show the end.
+  const auto hold = [&](const Click& button, int hold_ms) {
+    MovePointer(window, true, button.x, button.y);
+    Pause(100);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XSync(x, False);
+    Pause(hold_ms);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XSync(x, False);
+    Pause(300);
+    return topShown();
+  };
+  SessionClick(window, {50, 45, 300});
+  ASSERT_EQ(topShown(), 1) << "the selector shows the list from its first name";
+
+  EXPECT_GE(hold(UpButton, 1000) - 1, 30) << "UP held for a second";
+  int top = 0;
+  for (int i = 0; i < 20 && (top = hold(UpButton, 500)) != LastTop; ++i) {
+  }
+  ASSERT_EQ(top, LastTop) << "UP reaches the last page";
+  EXPECT_GE(LastTop - hold(DownButton, 1000), 30) << "DOWN held for a second";
+  for (int i = 0; i < 20 && (top = hold(DownButton, 500)) != 1; ++i) {
+  }
+  ASSERT_EQ(top, 1) << "DOWN goes back to the first name";
+
+  const int afterQuarter = hold(UpButton, 250);
+  EXPECT_GT(afterQuarter, 1) << "UP held for a quarter of a second scrolls";
+  EXPECT_LT(afterQuarter, LastTop) << "and does not reach the last page";
+  for (int i = 0; i < 20 && (top = hold(UpButton, 500)) != LastTop; ++i) {
+  }
+  ASSERT_EQ(top, LastTop);
+  const int downQuarter = hold(DownButton, 250);
+  EXPECT_LT(downQuarter, LastTop) << "DOWN held for a quarter of a second scrolls";
+  EXPECT_GT(downQuarter, 1) << "and does not reach the first page";
 }
 
 TEST_F(RealWindowTest, TheSquareWindowShowsWhatTheHeadlessHostShows) {

@@ -1,9 +1,11 @@
-// Stop signals in the middle of the game: in the file selector, in PLAY and during a SAVE, each run
-// in a child process of its own, as the signal handlers and their flag are the process's.
+// Stop signals in the middle of the game: in the file selector, in PLAY, during a SAVE and in
+// BUILD, each run in a child process of its own, as the signal handlers and their flag are the
+// process's.
 #include "host/stop_signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,7 @@ enum ChildResult {
   NotPrompt = 4,
   NoSignal = 5,
   FileBroken = 6,
+  OptionFilesLeft = 7,
 };
 
 const char* Describe(int result) {
@@ -44,6 +47,7 @@ const char* Describe(int result) {
     case NotPrompt: return "the game went on after the signal";
     case NoSignal: return "no signal was sent";
     case FileBroken: return "LASTGAME.MOS is no complete game, or LASTGAME.NEW was left";
+    case OptionFilesLeft: return "an option file BUILD made was left, or another file was erased";
     default: return "the child crashed";
   }
 }
@@ -163,6 +167,73 @@ TEST_F(StopSignalTest, ASaveUnderWayCompletesBeforeTheGameEnds) {
       const std::string saved = ReadHostFile(SavedGameFile);
       if (fs::exists(SavedGameNewFile) || saved.size() != 155776 || saved.rfind("Puzzle25\r\n", 0) != 0)
         return FileBroken;
+      return Ended;
+    });
+    EXPECT_EQ(result, Ended) << Describe(result);
+  }
+}
+
+// However the game ends while BUILD runs, the option files this BUILD made are gone and every
+// other file is as it was: a stop signal or the end of the replay while its selector is open,
+// the heap running out while it builds, and a run-time error while it makes an option file.
+TEST_F(StopSignalTest, EveryWayOutOfBuildErasesTheOptionFilesItMade) {
+  const std::string toSelector = "wait 300\nclick 50 65\nwait 300\nshot selector.png\n";
+  const std::string choose25 =
+      "move 280 145\ndown\nwait 1\nup\nwait 50\nmove 385 110\ndown\nwait 1\nup\nwait 300\nmove 1 1\n";
+  const std::string afterSignal = "wait 86400000\nmove 1 1\n";
+  const std::string toBuild = "wait 300\nclick 50 65\nwait 300\nmove 1 1\n";
+  const struct Way {
+    const char* name;
+    int signal;  // sent when the selector is open; 0 for none
+    std::string replay;
+    bool heapRunsOut;       // the heap is made too small for the build once the selector is open
+    const char* readOnly;   // an option file there before BUILD, read-only, so that it cannot be made
+    const char* alsoThere;  // an option file there before BUILD, which it never gets to make
+    int exitCode;
+  } ways[] = {
+      {"the replay ends in the selector", 0, toSelector, false, nullptr, nullptr, 0},
+      {"SIGTERM in the selector", SIGTERM, toSelector + afterSignal, false, nullptr, nullptr, 0},
+      {"SIGINT in the selector", SIGINT, toSelector + afterSignal, false, nullptr, nullptr, 0},
+      {"SIGHUP in the selector", SIGHUP, toSelector + afterSignal, false, nullptr, nullptr, 0},
+      {"SIGQUIT in the selector", SIGQUIT, toSelector + afterSignal, false, nullptr, nullptr, 0},
+      {"the heap runs out during the build", 0, toSelector + choose25, true, nullptr, nullptr,
+       HeapOverflowError},
+      {"100PIECE.TIL cannot be made", 0, toBuild, false, "100PIECE.TIL", nullptr, AccessDeniedError},
+      {"25PIECE.TIL cannot be made", 0, toBuild, false, "25PIECE.TIL", "100PIECE.TIL", AccessDeniedError},
+  };
+  const std::string optionFiles[] = {"25PIECE.TIL", "100PIECE.TIL"};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    for (const std::string& name : optionFiles) {
+      if (fs::exists(dir / name)) fs::permissions(dir / name, fs::perms::owner_all);
+      fs::remove(dir / name);
+    }
+    WriteHostFile(dir / "OTHER.TIL", "kept");
+    if (way.readOnly != nullptr) {
+      WriteHostFile(dir / way.readOnly, "read-only");
+      ::chmod((dir / way.readOnly).c_str(), 0444);
+    }
+    if (way.alsoThere != nullptr) WriteHostFile(dir / way.alsoThere, "there before");
+    const int result = InChild(dir, [&] {
+      CatchStopSignals();
+      bool selectorWithBoth = way.readOnly != nullptr;  // that BUILD never reaches its selector
+      HeadlessHost host(Parsed(way.replay), [&](const ShotPicture&, std::string&) {
+        selectorWithBoth = HeapInUse() > 0 && fs::exists("25PIECE.TIL") && fs::exists("100PIECE.TIL");
+        if (way.heapRunsOut) SetHeapLimit(4000);
+        if (way.signal != 0) ::kill(::getpid(), way.signal);
+        return true;
+      });
+      const int code = RunGame(host);
+      if (!selectorWithBoth) return NotWhereMeant;
+      if (code != way.exitCode) return WrongExit;
+      if (CloseGraphCalls() != 1) return CloseGraphNotOnce;
+      for (const std::string& name : optionFiles) {
+        const bool kept = (way.readOnly != nullptr && name == way.readOnly) ||
+                          (way.alsoThere != nullptr && name == way.alsoThere);
+        if (fs::exists(name) != kept) return OptionFilesLeft;
+      }
+      if (way.alsoThere != nullptr && ReadHostFile(way.alsoThere) != "there before") return OptionFilesLeft;
+      if (ReadHostFile("OTHER.TIL") != "kept") return OptionFilesLeft;
       return Ended;
     });
     EXPECT_EQ(result, Ended) << Describe(result);

@@ -257,6 +257,31 @@ TEST(Patterns, AFailedLoadAfterASuccessKeepsTheColoursOnABlackArea) {
   EXPECT_NE(Thumbnail.At(96, 236), 0) << "column 631 is not black";
 }
 
+// A name left empty by Escape, or typed with nothing before its point, names no DOS file: even a
+// picture the host holds under exactly that spelling is not opened.
+TEST(Patterns, ANameWithNothingBeforeItsPointFindsNoPicture) {
+  ScratchDirectory dir;
+  const std::string coffee = ReadHostFile(Pictures / "COFFEE.PCX");
+  WriteHostFile(".pcx", coffee);
+  WriteHostFile(".X.pcx", coffee);
+  const GameRun run =
+      RunReplay(AfterStartUp + ClickPatterns + PressAt(40, 34) + Keys("\x1b") + Enter +
+                "wait 1000\nshot escaped.png\nwait 2000\n" + ClickPatterns + PressAt(40, 34) + Keys(".X\r") +
+                Enter + "wait 1000\nshot typed.png\nwait 2000\nshot after.png\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  for (const char* name : {"escaped.png", "typed.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(ShowsText(run.ShotNamed(name).pixels, 30, 12, "ERROR:"));
+    EXPECT_TRUE(ShowsText(run.ShotNamed(name).pixels, 30, 13, "File not found."));
+  }
+  const Shot& after = run.ShotNamed("after.png");
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(after.palette[i], i) << "the start-up colours stay";
+  int lit = 0;
+  for (int y = 35; y <= 335; ++y)
+    for (int x = 125; x <= 625; ++x) lit += Pixel(after.pixels, x, y) != 0;
+  EXPECT_EQ(lit, 0) << "no picture drawn";
+}
+
 TEST(Patterns, EveryListedNameOpensWhateverItsLetterCase) {
   ScratchDirectory dir;
   // A one-byte-wide picture in a colour of its own, whose planes are all set or all clear.

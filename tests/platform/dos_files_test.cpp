@@ -117,6 +117,46 @@ TEST_F(DosFilesTest, ReadCharReturnsBytesUnchangedAnd26AtTheEndWithoutAdvancing)
   Close(f);
 }
 
+TEST_F(DosFilesTest, ReadBytesTakesTheBytesUnchangedAndStopsAtTheEnd) {
+  const std::string bytes("\r\n\x1A\0xyz", 7);
+  MakeFile("block.bin", bytes);
+  IoCheckingOff unchecked;
+  struct Case {
+    const char* name;
+    size_t skipFirst;  // bytes taken with ReadChar first
+    size_t asked;
+    std::string expected;
+    int error;
+  };
+  const Case cases[] = {
+      {"part of the file", 0, 3, bytes.substr(0, 3), 0},
+      {"after single bytes, from where they stopped", 2, 4, bytes.substr(2, 4), 0},
+      {"more than is left gives what is left", 3, 100, bytes.substr(3), 0},
+      {"at the end nothing", 7, 5, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFile f;
+    Assign(f, "block.bin");
+    Reset(f);
+    for (size_t i = 0; i < c.skipFirst; ++i) ReadChar(f);
+    std::string got(c.asked, '?');
+    got.resize(ReadBytes(f, reinterpret_cast<uint8_t*>(got.data()), c.asked));
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(IOResult(), c.error);
+    EXPECT_EQ(ReadChar(f), c.skipFirst + c.expected.size() < bytes.size()
+                               ? static_cast<uint8_t>(bytes[c.skipFirst + c.expected.size()])
+                               : 26)
+        << "the next byte follows the block";
+  }
+  TextFile writing;
+  Assign(writing, "other.bin");
+  Rewrite(writing);
+  uint8_t buffer[4] = {};
+  EXPECT_EQ(ReadBytes(writing, buffer, 4), 0u);
+  EXPECT_EQ(IOResult(), 104) << "a file open for writing is not open for input";
+}
+
 TEST_F(DosFilesTest, ReadIntegerTakesOneTokenAndLeavesItsTerminatorUnread) {
   struct Case {
     const char* name;
@@ -627,6 +667,36 @@ TEST_F(DosFilesTest, ListedNamesWinOverOtherSpellings) {
   EXPECT_EQ(FirstLine("case~1.txt"), "lower");
 }
 
+// DOS has no name with nothing before its point: whatever the host holds under such a
+// spelling, the file services find no file there and make none.
+TEST_F(DosFilesTest, ANameWithNothingBeforeItsPointNamesNoFile) {
+  MakeFile(".pcx", "hidden");
+  MakeFile(".X.pcx", "hidden too");
+  fs::create_directory("sub");
+  MakeFile("sub/.pcx", "deeper");
+  IoCheckingOff unchecked;
+  for (const std::string name : {".pcx", ".PCX", ".X.pcx", "sub\\.pcx", "SUB/.PCX"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(FileOpensForReadWrite(name));
+    TextFile f;
+    Assign(f, name);
+    Reset(f);
+    EXPECT_EQ(IOResult(), FileNotFoundError);
+    EraseFile(name);
+    EXPECT_EQ(IOResult(), FileNotFoundError);
+    Rewrite(f);
+    EXPECT_EQ(IOResult(), PathNotFoundError) << "no such file can be made";
+  }
+  EXPECT_EQ(HostContents(".pcx"), "hidden");
+  EXPECT_EQ(HostContents(".X.pcx"), "hidden too");
+  EXPECT_EQ(HostContents("sub/.pcx"), "deeper");
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{".X.pcx", ".pcx", "sub"})) << "nothing made beside them";
+  TextFile dot;
+  Assign(dot, "sub\\..");
+  Reset(dot);
+  EXPECT_EQ(IOResult(), AccessDeniedError) << "\"..\" is still the folder above";
+}
+
 TEST_F(DosFilesTest, ReadOnlyFilesAreDetectedFromTheOwnerWriteBit) {
   MakeFile("locked.dat", "safe\r\n");
   MakeFile("open.dat", "free\r\n");
@@ -959,6 +1029,16 @@ TEST_F(DosFilesTest, ArmedFaultsFailAsAFullDiskAFailingDiskAndAnUnreadableFolder
     EXPECT_EQ(IOResult(), 0);
     EXPECT_EQ(read, "abc");
     EXPECT_EQ(ReadChar(f), 26);
+    EXPECT_EQ(IOResult(), DiskReadError);
+    // A block across the limit brings the bytes before it, then fails.
+    TextFile g;
+    Assign(g, "out.txt");
+    Reset(g);
+    uint8_t block[5] = {};
+    EXPECT_EQ(ReadBytes(g, block, 2), 2u);
+    EXPECT_EQ(IOResult(), 0);
+    EXPECT_EQ(ReadBytes(g, block, 5), 1u);
+    EXPECT_EQ(block[0], 'c');
     EXPECT_EQ(IOResult(), DiskReadError);
   }
   {

@@ -1,11 +1,14 @@
 #include "puzzle/saved_game.h"
 
+#include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <functional>
 
+#include "picture/game_palette.h"
 #include "puzzle/numbers.h"
 #include "puzzle/puzzle_fixture.h"
 
@@ -58,6 +61,8 @@ TEST_F(SavedGameTest, SaveWritesTheLayoutByteForByte) {
     int multiplier;
     size_t size, pictureStart;
   } cases[] = {{"25 pieces", Kind25(), 7, 155776, 76}, {"100 pieces", Kind100(), 37, 156003, 303}};
+  // Picture colours of the game's own: EGA codes 60, 57, ... 30 in entries 1 to 11.
+  for (int i = 1; i <= 11; ++i) GamePalette.colors[i] = static_cast<uint8_t>(63 - 3 * i);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUpGame(c.kind, c.multiplier, 6, 11);
@@ -67,8 +72,14 @@ TEST_F(SavedGameTest, SaveWritesTheLayoutByteForByte) {
     EXPECT_TRUE(bytes == LaidOut(c.kind, ActivePageData()));
     EXPECT_EQ(bytes[c.pictureStart - 1], ' ');
     EXPECT_EQ(static_cast<uint8_t>(bytes[c.pictureStart]), PageAt(ActivePageData(), 125, 35));
-    EXPECT_EQ(HostNames(), std::vector<std::string>{"LASTGAME.MOS"})
-        << "created in upper case, nothing beside it";
+    EXPECT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.MOS", "LASTGAME.PAL"}))
+        << "created in upper case, nothing else beside them";
+    // The eleven codes, then the CRC-32 of the saved game's bytes, lowest byte first.
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    std::string palette;
+    for (int i = 1; i <= 11; ++i) palette += static_cast<char>(63 - 3 * i);
+    for (int k = 0; k < 4; ++k) palette += static_cast<char>((crc >> (8 * k)) & 0xFF);
+    EXPECT_EQ(ReadHostFile("LASTGAME.PAL"), palette);
     EXPECT_TRUE(host.delays.empty()) << "no message after a save";
   }
 }
@@ -156,7 +167,7 @@ TEST_F(SavedGameTest, TheFileIsFoundWhateverItsLetterCase) {
   // SAVE replaces the file under the spelling it has.
   PaintThumbnail(33);
   SaveGame();
-  EXPECT_EQ(HostNames(), std::vector<std::string>{"LastGame.mos"});
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.PAL", "LastGame.mos"}));
   EXPECT_TRUE(ReadHostFile("LastGame.mos") == LaidOut(Kind25(), ActivePageData()));
   EXPECT_FALSE(ReadHostFile("LastGame.mos") == first);
 }
@@ -298,7 +309,11 @@ TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousGameAndTheGameGoesOn) {
     bool unprivileged = false;
     std::vector<std::string> namesAfter;  // what the folder holds afterwards
   } cases[] = {
-      {"the folder cannot be written", [] { chmod(".", 0555); }, [] {}, true, {"LASTGAME.MOS"}},
+      {"the folder cannot be written",
+       [] { chmod(".", 0555); },
+       [] {},
+       true,
+       {"LASTGAME.MOS", "LASTGAME.PAL"}},
       {"the disk fills up",
        [] {},
        [] {
@@ -307,13 +322,17 @@ TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousGameAndTheGameGoesOn) {
          setrlimit(RLIMIT_FSIZE, &limit);
        },
        false,
-       {"LASTGAME.MOS"}},
-      {"the saved game is read-only", [] { chmod("LASTGAME.MOS", 0444); }, [] {}, false, {"LASTGAME.MOS"}},
+       {"LASTGAME.MOS", "LASTGAME.PAL"}},
+      {"the saved game is read-only",
+       [] { chmod("LASTGAME.MOS", 0444); },
+       [] {},
+       false,
+       {"LASTGAME.MOS", "LASTGAME.PAL"}},
       {"a folder has the new file's name",
        [] { fs::create_directory("LASTGAME.NEW"); },
        [] {},
        false,
-       {"LASTGAME.MOS", "LASTGAME.NEW"}},
+       {"LASTGAME.MOS", "LASTGAME.NEW", "LASTGAME.PAL"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,6 +342,7 @@ TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousGameAndTheGameGoesOn) {
     SetUpGame(Kind25(), 7, 6, 51);
     SaveGame();
     const std::string previous = ReadHostFile("LASTGAME.MOS");
+    const std::string previousPalette = ReadHostFile("LASTGAME.PAL");
     ASSERT_EQ(previous.size(), 155776u);
 
     SetUpGame(Kind100(), 37, 6, 52);
@@ -339,6 +359,7 @@ TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousGameAndTheGameGoesOn) {
     EXPECT_EQ(result, 0) << "1: no popup, 2: the game changed";
     fs::permissions(".", fs::perms::owner_all);
     EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == previous);
+    EXPECT_EQ(ReadHostFile("LASTGAME.PAL"), previousPalette) << "the colours stay with their game";
     EXPECT_EQ(HostNames(), c.namesAfter);
     chmod("LASTGAME.MOS", 0644);
   }
@@ -375,7 +396,8 @@ TEST_F(SavedGameTest, AFullOrFailingDiskDuringSaveKeepsThePreviousGame) {
     EXPECT_EQ(host.delays.size(), 1u);
     EXPECT_EQ(GameSnapshot::Take().Differences(before), "");
     EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == previous);
-    EXPECT_EQ(HostNames(), std::vector<std::string>{"LASTGAME.MOS"}) << "the part written is gone";
+    EXPECT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.MOS", "LASTGAME.PAL"}))
+        << "the part written is gone";
 
     // The game goes on: with room on the disk again the same game saves.
     SaveGame();
@@ -539,7 +561,127 @@ TEST_F(SavedGameTest, ASavedGameLoadsInANewProcess) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << ReadHostFile("out.txt");
   EXPECT_NE(InodeOf("LASTGAME.MOS"), before) << "SAVE wrote the file again";
   EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == saved);
-  EXPECT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.MOS", "out.txt", "run.rep"}));
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.MOS", "LASTGAME.PAL", "out.txt", "run.rep"}));
+}
+
+// The palette could not be written beside a saved game: the game is saved all the same, without
+// a message, and the colours of the game it replaced go with it.
+TEST_F(SavedGameTest, ColoursThatCannotBeWrittenLeaveNoneOfAnotherGame) {
+  SetUpGame(Kind25(), 7, 6, 71);
+  SaveGame();
+  ASSERT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.MOS", "LASTGAME.PAL"}));
+  SetUpGame(Kind100(), 37, 6, 72);
+  {
+    const ScopedFileFault full({FileFaultKind::Write, SavedPaletteNewFile, 3});
+    SaveGame();
+  }
+  EXPECT_TRUE(host.delays.empty()) << "no message";
+  EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == LaidOut(Kind100(), ActivePageData()));
+  EXPECT_EQ(HostNames(), std::vector<std::string>{"LASTGAME.MOS"});
+}
+
+// A headless shot as its file holds it: the colour number of every pixel and the 16 colours.
+struct ShotFile {
+  bool read = false;
+  Page pixels{};
+  std::array<uint32_t, 16> rgb{};
+};
+
+ShotFile ReadShotFile(const std::string& path) {
+  ShotFile shot;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return shot;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    // One byte a pixel, holding its palette index.
+    png_set_packing(png);
+    png_read_update_info(png, info);
+    if (png_get_image_width(png, info) == ScreenWidth && png_get_image_height(png, info) == ScreenHeight &&
+        count >= 16 && png_get_rowbytes(png, info) == ScreenWidth) {
+      for (int i = 0; i < 16; ++i)
+        shot.rgb[i] = static_cast<uint32_t>(colours[i].red) << 16 | colours[i].green << 8 | colours[i].blue;
+      for (int y = 0; y < ScreenHeight; ++y) png_read_row(png, shot.pixels.data() + y * ScreenWidth, nullptr);
+      shot.read = true;
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return shot;
+}
+
+// Runs the program on the replay in the current folder; its exit code, output in out.txt.
+int RunProgram(const std::string& replay) {
+  WriteHostFile("run.rep", replay);
+  const std::string command =
+      "'" + std::string(TESSELIMBRA_BINARY) + "' --headless --replay run.rep >out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// PATTERNS, BUILD and SAVE in one run of the program, LOAD in the next: the loaded game shows
+// the colours of the saved one when its LASTGAME.PAL is there and belongs to it, else the
+// start-up colours, and in either case no message.
+TEST_F(SavedGameTest, ALoadedGameKeepsItsColoursAcrossRuns) {
+  fs::copy_file(fs::path(TESSELIMBRA_SOURCE_DIR) / "tests/data/pictures/COFFEE.PCX", "COFFEE.PCX");
+  const std::string patterns =
+      "wait 300\nclick 50 45\nwait 150\nmove 280 131\ndown\nwait 1\nup\nwait 50\nmove 385 110\ndown\n"
+      "wait 1\nup\nwait 500\nshot patterns.png\n";
+  // BUILD with the selector's first row (100PIECE) or its second (25PIECE), then SAVE and EXIT.
+  const auto buildAndSave = [](int row_y) {
+    return "click 50 65\nwait 150\nmove 280 " + std::to_string(row_y) +
+           "\ndown\nwait 1\nup\nwait 50\nmove 385 110\ndown\nwait 1\nup\nwait 500\nshot built.png\n" +
+           ClickSave + "wait 500\n" + ClickExit + "wait 500\n";
+  };
+  ASSERT_EQ(RunProgram(patterns + buildAndSave(131)), 0) << ReadHostFile("out.txt");
+  const std::string otherPalette = ReadHostFile("LASTGAME.PAL");
+  const std::string otherGame = ReadHostFile("LASTGAME.MOS");
+  ASSERT_EQ(otherGame.size(), 156003u) << "a 100-piece game";
+  ASSERT_EQ(RunProgram(patterns + buildAndSave(145)), 0) << ReadHostFile("out.txt");
+  const std::string game = ReadHostFile("LASTGAME.MOS");
+  const std::string palette = ReadHostFile("LASTGAME.PAL");
+  ASSERT_EQ(game.size(), 155776u) << "a 25-piece game, of the size it always had";
+  ASSERT_EQ(palette.size(), 15u);
+  const ShotFile afterPatterns = ReadShotFile("patterns.png");
+  const ShotFile built = ReadShotFile("built.png");
+  ASSERT_TRUE(afterPatterns.read && built.read);
+  std::array<uint32_t, 16> startUp{};
+  for (int i = 0; i < 16; ++i)
+    startUp[i] = EgaCodeToRgb(i == 0 ? 0 : i <= 11 ? i : std::array{2, 56, 7, 63}[i - 12]);
+  ASSERT_NE(afterPatterns.rgb, startUp) << "the picture brings colours of its own";
+
+  std::string damagedCrc = palette, outOfRange = palette;
+  damagedCrc[13] = static_cast<char>(damagedCrc[13] ^ 0x10);
+  outOfRange[4] = static_cast<char>(64);
+  const struct Case {
+    const char* name;
+    std::optional<std::string> paletteFile;  // none: no LASTGAME.PAL
+    bool itsColours;
+  } cases[] = {
+      {"LASTGAME.PAL as SAVE wrote it", palette, true}, {"no LASTGAME.PAL", std::nullopt, false},
+      {"cut short", palette.substr(0, 14), false},      {"a byte too long", palette + "x", false},
+      {"its CRC damaged", damagedCrc, false},           {"a code above 63", outOfRange, false},
+      {"from another SAVE", otherPalette, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("LASTGAME.PAL");
+    if (c.paletteFile) WriteHostFile("LASTGAME.PAL", *c.paletteFile);
+    ASSERT_EQ(RunProgram("wait 300\n" + ClickLoad + "wait 500\nshot loaded.png\n" + ClickExit + "wait 500\n"),
+              0);
+    EXPECT_EQ(ReadHostFile("out.txt"), "");
+    const ShotFile loaded = ReadShotFile("loaded.png");
+    ASSERT_TRUE(loaded.read);
+    EXPECT_EQ(loaded.rgb, c.itsColours ? afterPatterns.rgb : startUp);
+    EXPECT_TRUE(PictureOf(loaded.pixels) == PictureOf(built.pixels))
+        << "the game loaded, and no popup covers it";
+    EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == game) << "LOAD leaves the saved game as it is";
+  }
 }
 
 }  // namespace
