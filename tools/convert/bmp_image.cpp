@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "image_formats.h"
@@ -109,10 +111,17 @@ const std::array<uint8_t, 4>& PaletteEntry(const BmpLayout& bmp, uint32_t index)
   return bmp.palette[index];
 }
 
-// The run-length codes into one colour index a pixel, image rows from the top.
-std::vector<uint8_t> DecodeRunLengths(Bytes file, size_t at, const BmpLayout& bmp) {
+struct FreeMemory {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using Indices = std::unique_ptr<uint8_t[], FreeMemory>;
+
+// The run-length codes into one colour index a pixel, image rows from the top. Pixels the codes
+// skip keep index 0; the memory is cleared by the system as it is first touched.
+Indices DecodeRunLengths(Bytes file, size_t at, const BmpLayout& bmp) {
   const size_t width = static_cast<size_t>(bmp.width), height = static_cast<size_t>(bmp.height);
-  std::vector<uint8_t> indices(width * height, 0);
+  Indices indices(static_cast<uint8_t*>(std::calloc(width * height, 1)));
+  if (!indices) throw std::bad_alloc();
   const bool four = bmp.compression == Rle4;
   size_t x = 0, y = 0;  // y counts from the bottom row, as the codes do
   const auto put = [&](uint8_t index) {
@@ -160,7 +169,7 @@ void DecodeBmp(Bytes file, RowSink& sink) {
   std::vector<uint8_t> rgba(width * 4);
   if (bmp.compression == Rle8 || bmp.compression == Rle4) {
     if (dataAt > file.size()) Truncated();
-    const std::vector<uint8_t> indices = DecodeRunLengths(file, dataAt, bmp);
+    const Indices indices = DecodeRunLengths(file, dataAt, bmp);
     sink.Start(static_cast<int>(width), static_cast<int>(height));
     for (size_t y = 0; y < height; ++y) {
       for (size_t x = 0; x < width; ++x) {

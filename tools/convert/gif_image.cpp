@@ -86,7 +86,8 @@ void DecodeGif(Bytes file, RowSink& sink) {
       if (i == transparent) entry[3] = 0;
     }
     sink.Start(image.Width, image.Height);
-    std::vector<GifByteType> indices(width * height);
+    // Written line by line before any is read: no need to clear it first.
+    const auto indices = std::make_unique_for_overwrite<GifByteType[]>(width * height);
     // An interlaced picture comes as every 8th line from 0, every 8th from 4, every 4th from 2, every 2nd
     // from 1.
     struct Pass {
@@ -96,7 +97,7 @@ void DecodeGif(Bytes file, RowSink& sink) {
         image.Interlace ? std::vector<Pass>{{0, 8}, {4, 8}, {2, 4}, {1, 2}} : std::vector<Pass>{{0, 1}};
     for (const Pass& pass : passes) {
       for (size_t y = pass.first; y < height; y += pass.step) {
-        if (DGifGetLine(gif.get(), indices.data() + y * width, image.Width) == GIF_ERROR) {
+        if (DGifGetLine(gif.get(), indices.get() + y * width, image.Width) == GIF_ERROR) {
           Fail(input, gif->Error);
         }
       }

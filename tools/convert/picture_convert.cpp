@@ -194,34 +194,6 @@ class LinearRows {
   std::array<float, 256> linear_{};
 };
 
-// Decoded rows scaled into the picture area as they come.
-class AreaSink : public RowSink {
- public:
-  explicit AreaSink(Fit fit) : fit_(fit) {}
-  void Start(int width, int height) override {
-    width_ = width, height_ = height;
-    at_ = PlaceInArea(width, height, fit_);
-    resampler_ = std::make_unique<Resampler>(AreaResampler(width, height, at_));
-    row_.resize(static_cast<size_t>(width));
-  }
-  void Row(const uint8_t* rgba) override {
-    linear_.Convert(rgba, row_.data(), width_);
-    resampler_->AddRow(row_.data());
-  }
-  ScaledImage Finish() {
-    if (!resampler_) throw std::logic_error("no image was decoded");
-    return WithBars(resampler_->Finish(), width_, height_, at_);
-  }
-
- private:
-  Fit fit_;
-  int width_ = 0, height_ = 0;
-  Placement at_;
-  std::unique_ptr<Resampler> resampler_;
-  LinearRows linear_;
-  std::vector<LinearRgb> row_;
-};
-
 // Decoded rows kept whole.
 class ImageSink : public RowSink {
  public:
@@ -310,8 +282,40 @@ Image LoadImageFile(const std::string& path) {
   return sink.Finish();
 }
 
+struct AreaScaler::State {
+  int width = 0, height = 0;
+  Placement at;
+  Resampler resampler;
+  LinearRows linear;
+  std::vector<LinearRgb> row;
+};
+
+AreaScaler::AreaScaler(Fit fit) : fit_(fit) {}
+
+AreaScaler::~AreaScaler() = default;
+
+void AreaScaler::Start(int width, int height) {
+  const Placement at = PlaceInArea(width, height, fit_);
+  state_ = std::make_unique<State>(State{width,
+                                         height,
+                                         at,
+                                         AreaResampler(width, height, at),
+                                         {},
+                                         std::vector<LinearRgb>(static_cast<size_t>(width))});
+}
+
+void AreaScaler::Row(const uint8_t* rgba) {
+  state_->linear.Convert(rgba, state_->row.data(), state_->width);
+  state_->resampler.AddRow(state_->row.data());
+}
+
+ScaledImage AreaScaler::Finish() {
+  if (!state_) throw std::logic_error("no image was decoded");
+  return WithBars(state_->resampler.Finish(), state_->width, state_->height, state_->at);
+}
+
 ScaledImage LoadScaledImage(const std::string& path, Fit fit) {
-  AreaSink sink(fit);
+  AreaScaler sink(fit);
   ReadImageFile(path, sink);
   return sink.Finish();
 }

@@ -4,9 +4,12 @@
 // 12-15 used with their fixed meaning.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "image_reader.h"
 
 namespace convert {
 
@@ -90,6 +93,23 @@ Image Resample(const Image& source, int width, int height);
 // Scales the image for the picture area's pixel shape: filled and cropped around the centre,
 // or whole between black bars.
 ScaledImage ScaleToPictureArea(const Image& source, Fit fit);
+
+// Decoded rows scaled into the picture area as they come, with the result of ScaleToPictureArea
+// but without the image at full size.
+class AreaScaler : public RowSink {
+ public:
+  explicit AreaScaler(Fit fit);
+  ~AreaScaler() override;
+  void Start(int width, int height) override;
+  void Row(const uint8_t* rgba) override;
+  // Throws std::logic_error unless every row came.
+  ScaledImage Finish();
+
+ private:
+  struct State;
+  Fit fit_;
+  std::unique_ptr<State> state_;
+};
 
 // Codes for colour numbers 1-11 that suit the image, the fixed numbers in place.
 std::array<uint8_t, 16> ChooseCodes(const ScaledImage& scaled);

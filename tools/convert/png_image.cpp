@@ -24,7 +24,8 @@ struct PngState {
   png_infop info = nullptr;
   std::string message;
   bool truncated = false;
-  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> row;
+  std::unique_ptr<uint8_t[]> pixels;  // the whole picture, for an interlaced file
   std::vector<png_bytep> rows;
   ~PngState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
@@ -77,14 +78,15 @@ void DecodePng(Bytes file, RowSink& sink) {
   if (png_get_rowbytes(png, info) != width * 4) Damaged("an unexpected pixel layout");
   sink.Start(static_cast<int>(width), static_cast<int>(height));
   if (passes == 1) {
-    state->pixels.resize(width * 4);
+    state->row.resize(width * 4);
     for (size_t y = 0; y < height; ++y) {
-      png_read_row(png, state->pixels.data(), nullptr);
-      sink.Row(state->pixels.data());
+      png_read_row(png, state->row.data(), nullptr);
+      sink.Row(state->row.data());
     }
   } else {
-    state->pixels.resize(width * 4 * height);
-    for (size_t y = 0; y < height; ++y) state->rows.push_back(state->pixels.data() + y * width * 4);
+    // Left uncleared: the first pass writes every row, and untouched memory costs nothing.
+    state->pixels = std::make_unique_for_overwrite<uint8_t[]>(width * 4 * height);
+    for (size_t y = 0; y < height; ++y) state->rows.push_back(state->pixels.get() + y * width * 4);
     png_read_image(png, state->rows.data());
     for (size_t y = 0; y < height; ++y) sink.Row(state->rows[y]);
   }

@@ -75,22 +75,23 @@ void DecodeTga(Bytes file, RowSink& sink) {
     if (imageBytes > file.size() - std::min(at, file.size())) Truncated();
     pixels = file.data() + at;
   } else {
-    expanded.resize(imageBytes);
-    for (size_t done = 0; done < imageBytes;) {
+    // Grown with the data, so that a short file claiming a large picture costs only what it holds.
+    expanded.reserve(std::min(imageBytes, file.size() * 4));
+    while (expanded.size() < imageBytes) {
       if (at >= file.size()) Truncated();
       const uint8_t packet = file[at++];
-      const size_t count = (packet & 0x7Fu) + 1, bytes = std::min(count * pixelBytes, imageBytes - done);
+      const size_t count = (packet & 0x7Fu) + 1,
+                   bytes = std::min(count * pixelBytes, imageBytes - expanded.size());
       if (packet & 0x80) {  // one pixel, repeated
         if (at + pixelBytes > file.size()) Truncated();
-        for (size_t i = 0; i < bytes; ++i) expanded[done + i] = file[at + i % pixelBytes];
+        for (size_t i = 0; i < bytes; ++i) expanded.push_back(file[at + i % pixelBytes]);
         at += pixelBytes;
       } else {  // that many pixels as they are
         if (at + count * pixelBytes > file.size()) Truncated();
-        std::copy_n(file.begin() + static_cast<ptrdiff_t>(at), bytes,
-                    expanded.begin() + static_cast<ptrdiff_t>(done));
+        expanded.insert(expanded.end(), file.begin() + static_cast<ptrdiff_t>(at),
+                        file.begin() + static_cast<ptrdiff_t>(at + bytes));
         at += count * pixelBytes;
       }
-      done += bytes;
     }
     pixels = expanded.data();
   }

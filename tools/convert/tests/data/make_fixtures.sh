@@ -13,10 +13,15 @@ trap 'rm -f "$base"' EXIT
 "$im" "$base" -quality 95 -sampling-factor 1x1 -strip red_blue.jpg
 "$im" "$base" -quality 95 -sampling-factor 1x1 -interlace JPEG -strip red_blue_progressive.jpg
 "$im" "$base" -quality 95 -sampling-factor 1x1 -colorspace CMYK -strip red_blue_cmyk.jpg
+"$im" "$base" -strip PNG8:red_blue_palette.png
+"$im" "$base" -depth 16 -strip PNG48:red_blue_16.png
+"$im" "$base" -interlace PNG -strip PNG24:red_blue_interlaced.png
 "$im" "$base" -strip red_blue.gif
 "$im" "$base" -interlace GIF -strip red_blue_interlaced.gif
-"$im" "$base" -strip BMP3:red_blue.bmp
+"$im" "$base" -type TrueColor -strip BMP3:red_blue.bmp
 "$im" "$base" -type Palette -compress RLE -strip BMP3:red_blue_rle8.bmp
+"$im" "$base" -type TrueColor -define bmp:subtype=RGB565 -strip BMP:red_blue_565.bmp
+"$im" "$base" -alpha set -strip BMP:red_blue_32.bmp
 "$im" "$base" -compress None -strip red_blue.tga
 "$im" "$base" -type TrueColor -compress None -strip red_blue_24.tga
 "$im" "$base" -type TrueColor -compress RLE -strip red_blue_rle.tga
