@@ -41,7 +41,8 @@ class CheckingSink : public convert::RowSink {
     Require(scaled.image.width == convert::PictureWidth && scaled.image.height == convert::PictureHeight,
             "the scaled picture fills the area");
     for (const convert::LinearRgb& p : scaled.image.pixels) {
-      for (float c : {p.r, p.g, p.b}) Require(std::isfinite(c) && c >= 0 && c <= 1.0001f, "a colour in light");
+      for (float c : {p.r, p.g, p.b})
+        Require(std::isfinite(c) && c >= 0 && c <= 1.0001f, "a colour in light");
     }
   }
 
