@@ -30,7 +30,7 @@ namespace {
 const fs::path Data = fs::path(TESSELIMBRA_SOURCE_DIR) / "tools/convert/tests/data";
 
 using Rgb = std::array<int, 3>;
-constexpr Rgb Red{255, 0, 0}, Blue{0, 0, 255};
+constexpr Rgb Red{255, 0, 0}, Blue{0, 0, 255}, Green{0, 255, 0}, White{255, 255, 255};
 
 Rgb Shown(const LinearRgb& c) { return {LinearToSrgb(c.r), LinearToSrgb(c.g), LinearToSrgb(c.b)}; }
 
@@ -43,6 +43,20 @@ void ExpectColumns(const Image& image, const std::vector<Rgb>& bands, int bandWi
       const int inBand = x % bandWidth;
       if (inBand < margin || inBand >= bandWidth - margin) continue;
       const Rgb want = bands[static_cast<size_t>(x / bandWidth)], got = Shown(image.At(x, y));
+      for (size_t c = 0; c < 3; ++c) {
+        ASSERT_NEAR(got[c], want[c], tolerance) << "pixel " << x << "," << y << " channel " << c;
+      }
+    }
+  }
+}
+
+// The test images' four 8 x 8 quadrants: red, blue above green, white; each channel within tolerance.
+void ExpectQuadrants(const Image& image, int tolerance) {
+  ASSERT_EQ(image.width, 16);
+  ASSERT_EQ(image.height, 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const Rgb want = y < 8 ? (x < 8 ? Red : Blue) : (x < 8 ? Green : White), got = Shown(image.At(x, y));
       for (size_t c = 0; c < 3; ++c) {
         ASSERT_NEAR(got[c], want[c], tolerance) << "pixel " << x << "," << y << " channel " << c;
       }
@@ -111,42 +125,45 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t keep) {
 
 }  // namespace
 
-// Each format and variant the converter reads gives the picture's own colours: exactly where the
-// format keeps them, within JPEG's losses (away from the band edge) where it does not.
+// Each format and variant the converter reads gives the picture's own colours where they are:
+// exactly where the format keeps them, within JPEG's losses where it does not.
 TEST(ConvertInput, EveryFormatShowsItsColours) {
   const ScratchDirectory folder(ScratchDirectory::Aside);
-  Image pattern{16, 8, std::vector<LinearRgb>(16 * 8)};
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 16; ++x) pattern.At(x, y) = x < 8 ? LinearRgb{1, 0, 0} : LinearRgb{0, 0, 1};
+  Image pattern{16, 16, std::vector<LinearRgb>(16 * 16)};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      pattern.At(x, y) = y < 8 ? (x < 8 ? LinearRgb{1, 0, 0} : LinearRgb{0, 0, 1})
+                               : (x < 8 ? LinearRgb{0, 1, 0} : LinearRgb{1, 1, 1});
+    }
   }
-  SaveImagePng(pattern, (folder.Path() / "red_blue.png").string());
+  SaveImagePng(pattern, (folder.Path() / "quadrants.png").string());
   struct Case {
     fs::path file;
-    int tolerance, margin;
+    int tolerance;
   };
   const Case cases[] = {
-      {folder.Path() / "red_blue.png", 0, 0},
-      {Data / "red_blue.jpg", 16, 2},
-      {Data / "red_blue_progressive.jpg", 16, 2},
-      {Data / "red_blue_cmyk.jpg", 16, 2},
-      {Data / "red_blue_palette.png", 0, 0},
-      {Data / "red_blue_16.png", 0, 0},
-      {Data / "red_blue_interlaced.png", 0, 0},
-      {Data / "red_blue.gif", 0, 0},
-      {Data / "red_blue_interlaced.gif", 0, 0},
-      {Data / "red_blue.bmp", 0, 0},
-      {Data / "red_blue_rle8.bmp", 0, 0},
-      {Data / "red_blue.tga", 0, 0},
-      {Data / "red_blue_24.tga", 0, 0},
-      {Data / "red_blue_rle.tga", 0, 0},
-      {Data / "red_blue.pcx", 0, 0},
-      {Data / "red_blue_256.pcx", 0, 0},
+      {folder.Path() / "quadrants.png", 0},
+      {Data / "quadrants.jpg", 12},
+      {Data / "quadrants_progressive.jpg", 12},
+      {Data / "quadrants_cmyk.jpg", 12},
+      {Data / "quadrants_palette.png", 0},
+      {Data / "quadrants_16.png", 0},
+      {Data / "quadrants_interlaced.png", 0},
+      {Data / "quadrants.gif", 0},
+      {Data / "quadrants_interlaced.gif", 0},
+      {Data / "quadrants.bmp", 0},
+      {Data / "quadrants_rle8.bmp", 0},
+      {Data / "quadrants_565.bmp", 0},
+      {Data / "quadrants_32.bmp", 0},
+      {Data / "quadrants.tga", 0},
+      {Data / "quadrants_24.tga", 0},
+      {Data / "quadrants_rle.tga", 0},
+      {Data / "quadrants.pcx", 0},
+      {Data / "quadrants_256.pcx", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.filename().string());
-    const Image image = LoadImageFile(c.file.string());
-    EXPECT_EQ(image.height, 8);
-    ExpectColumns(image, {Red, Blue}, 8, c.tolerance, c.margin);
+    ExpectQuadrants(LoadImageFile(c.file.string()), c.tolerance);
   }
 }
 
@@ -256,7 +273,8 @@ TEST(ConvertCommandLine, HostileFilesAndOutputsRefused) {
   const fs::path in = folder.Path() / "in";
   fs::create_directory(in);
   const auto copyOf = [&](const char* name) { return ReadBytes(Data / name); };
-  const std::vector<uint8_t> jpeg = copyOf("red_blue.jpg"), progressive = copyOf("red_blue_progressive.jpg");
+  const std::vector<uint8_t> jpeg = copyOf("quadrants.jpg"),
+                             progressive = copyOf("quadrants_progressive.jpg");
   NoisePng(in / "noise.png");
   const std::vector<uint8_t> png = ReadBytes(in / "noise.png");
   // The last chunk of a PNG (IEND) is 12 bytes; a JPEG ends with the two bytes of its end marker.
@@ -265,14 +283,17 @@ TEST(ConvertCommandLine, HostileFilesAndOutputsRefused) {
   WriteBytes(in / "cut_progressive.jpg", Cut(progressive, progressive.size() * 2 / 3));
   WriteBytes(in / "cut_data.png", Cut(png, png.size() / 2));
   WriteBytes(in / "no_end.png", Cut(png, png.size() - 12));
-  const std::vector<uint8_t> gif = copyOf("red_blue.gif"), bmp = copyOf("red_blue_rle8.bmp");
+  const std::vector<uint8_t> gif = copyOf("quadrants.gif"), bmp = copyOf("quadrants_rle8.bmp");
   WriteBytes(in / "cut.gif", Cut(gif, gif.size() - 2));  // the image's last data block and its end
   WriteBytes(in / "cut.bmp", Cut(bmp, bmp.size() - 3));
-  WriteBytes(in / "cut.tga", Cut(copyOf("red_blue_24.tga"), 300));
-  WriteBytes(in / "cut_rle.tga", Cut(copyOf("red_blue_rle.tga"), 60));
-  WriteBytes(in / "cut.pcx", Cut(copyOf("red_blue.pcx"), 160));
-  const std::vector<uint8_t> pcx256 = copyOf("red_blue_256.pcx");
+  WriteBytes(in / "cut.tga", Cut(copyOf("quadrants_24.tga"), 300));
+  WriteBytes(in / "cut_rle.tga", Cut(copyOf("quadrants_rle.tga"), 60));
+  WriteBytes(in / "cut.pcx", Cut(copyOf("quadrants.pcx"), 160));
+  const std::vector<uint8_t> pcx256 = copyOf("quadrants_256.pcx");
   WriteBytes(in / "no_colours.pcx", Cut(pcx256, pcx256.size() - 769));
+  std::vector<uint8_t> unmarked = pcx256;
+  unmarked[unmarked.size() - 769] = 0;  // the mark (0Ch) before the 256 colours
+  WriteBytes(in / "unmarked.pcx", unmarked);
   // A PNG whose image data no longer matches its checksum.
   std::vector<uint8_t> damaged = png;
   damaged[damaged.size() / 2] ^= 0x55;
@@ -317,6 +338,8 @@ TEST(ConvertCommandLine, HostileFilesAndOutputsRefused) {
       {"256-colour PCX without its colours", Quoted(in / "no_colours.pcx") + " " + out, 1,
        "cannot read " + i + "no_colours.pcx: " + damage +
            "the 256 colours at the end of the file are missing"},
+      {"256-colour PCX whose colours lack their mark", Quoted(in / "unmarked.pcx") + " " + out, 1,
+       "cannot read " + i + "unmarked.pcx: " + damage + "the 256 colours at the end of the file are missing"},
       {"output is the input", Quoted(in / "noise.png") + " " + Quoted(in / "noise.png"), 1,
        "cannot write " + i + "noise.png: it is the input image"},
       {"output is the input by another path", Quoted(in / "noise.png") + " " + Quoted(in / "." / "noise.png"),

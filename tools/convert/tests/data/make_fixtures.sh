@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the converter tests' input files, written once and kept with the tests (see MANIFEST.tsv).
 # Needs ImageMagick (apt-get install imagemagick) and python3.
-#   red_blue.*: 16 x 8 pixels, columns 0-7 pure red, 8-15 pure blue, in each format and variant;
+#   quadrants.*: 16 x 16 pixels in four 8 x 8 quadrants, red (255,0,0) top left, blue (0,0,255) top
+#   right, green (0,255,0) bottom left, white bottom right, in each format and variant;
 #   bomb.*: headers that claim a huge picture, with (almost) no pixel data behind them.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -9,24 +10,27 @@ im=/usr/bin/convert
 [ -x "$im" ] || { echo "ImageMagick's convert is needed" >&2; exit 1; }
 base=$(mktemp --suffix=.png)
 trap 'rm -f "$base"' EXIT
-"$im" -size 8x8 xc:'rgb(255,0,0)' xc:'rgb(0,0,255)' +append -strip "$base"
-"$im" "$base" -quality 95 -sampling-factor 1x1 -strip red_blue.jpg
-"$im" "$base" -quality 95 -sampling-factor 1x1 -interlace JPEG -strip red_blue_progressive.jpg
-"$im" "$base" -quality 95 -sampling-factor 1x1 -colorspace CMYK -strip red_blue_cmyk.jpg
-"$im" "$base" -strip PNG8:red_blue_palette.png
-"$im" "$base" -depth 16 -strip PNG48:red_blue_16.png
-"$im" "$base" -interlace PNG -strip PNG24:red_blue_interlaced.png
-"$im" "$base" -strip red_blue.gif
-"$im" "$base" -interlace GIF -strip red_blue_interlaced.gif
-"$im" "$base" -type TrueColor -strip BMP3:red_blue.bmp
-"$im" "$base" -type Palette -compress RLE -strip BMP3:red_blue_rle8.bmp
-"$im" "$base" -type TrueColor -define bmp:subtype=RGB565 -strip BMP:red_blue_565.bmp
-"$im" "$base" -alpha set -strip BMP:red_blue_32.bmp
-"$im" "$base" -compress None -strip red_blue.tga
-"$im" "$base" -type TrueColor -compress None -strip red_blue_24.tga
-"$im" "$base" -type TrueColor -compress RLE -strip red_blue_rle.tga
-"$im" "$base" -type TrueColor -strip red_blue.pcx
-"$im" "$base" -type Palette -strip red_blue_256.pcx
+"$im" \( -size 8x8 xc:'rgb(255,0,0)' xc:'rgb(0,0,255)' +append \) \
+  \( -size 8x8 xc:'rgb(0,255,0)' xc:'rgb(255,255,255)' +append \) -append -strip "$base"
+"$im" "$base" -quality 95 -sampling-factor 1x1 -strip quadrants.jpg
+"$im" "$base" -quality 95 -sampling-factor 1x1 -interlace JPEG -strip quadrants_progressive.jpg
+"$im" "$base" -quality 95 -sampling-factor 1x1 -colorspace CMYK -strip quadrants_cmyk.jpg
+"$im" "$base" -strip PNG8:quadrants_palette.png
+"$im" "$base" -depth 16 -strip PNG48:quadrants_16.png
+"$im" "$base" -interlace PNG -strip PNG24:quadrants_interlaced.png
+"$im" "$base" -strip quadrants.gif
+"$im" "$base" -interlace GIF -strip quadrants_interlaced.gif
+"$im" "$base" -type TrueColor -strip BMP3:quadrants.bmp
+"$im" "$base" -type Palette -compress RLE -strip BMP3:quadrants_rle8.bmp
+"$im" "$base" -type TrueColor -define bmp:subtype=RGB565 -strip BMP:quadrants_565.bmp
+"$im" "$base" -alpha set -strip BMP:quadrants_32.bmp
+# ImageMagick 6 writes a TGA's rows in the image's order whatever origin it declares: a top-left
+# origin is declared with -orient TopLeft, and a file stored from the bottom is made from the image upside down.
+"$im" "$base" -flip -compress None -strip quadrants.tga
+"$im" "$base" -orient TopLeft -type TrueColor -compress None -strip quadrants_24.tga
+"$im" "$base" -flip -type TrueColor -compress RLE -strip quadrants_rle.tga
+"$im" "$base" -type TrueColor -strip quadrants.pcx
+"$im" "$base" -type Palette -strip quadrants_256.pcx
 python3 - <<'PY'
 import struct, zlib
 def chunk(kind, data):
@@ -52,4 +56,4 @@ files = {
 for name, data in files.items():
     open(name, 'wb').write(data)
 PY
-ls -l red_blue* bomb.*
+ls -l quadrants* bomb.*
