@@ -33,5 +33,8 @@ void DecodeGif(Bytes file, RowSink& sink);
 void DecodeBmp(Bytes file, RowSink& sink);
 void DecodeTga(Bytes file, RowSink& sink);
 void DecodePcx(Bytes file, RowSink& sink);
+void DecodeTiff(Bytes file, RowSink& sink);
+void DecodeWebp(Bytes file, RowSink& sink);
+void DecodePnm(Bytes file, RowSink& sink);
 
 }  // namespace convert::formats

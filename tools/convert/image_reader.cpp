@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -69,12 +70,25 @@ void DecodeImage(std::span<const uint8_t> bytes, const std::string& name, RowSin
   if (StartsWith(bytes, "\xFF\xD8\xFF"sv)) return formats::DecodeJpeg(bytes, sink);
   if (StartsWith(bytes, "GIF87a"sv) || StartsWith(bytes, "GIF89a"sv)) return formats::DecodeGif(bytes, sink);
   if (StartsWith(bytes, "BM"sv)) return formats::DecodeBmp(bytes, sink);
+  if (StartsWith(bytes, "II*\0"sv) || StartsWith(bytes, "MM\0*"sv) || StartsWith(bytes, "II+\0"sv) ||
+      StartsWith(bytes, "MM\0+"sv)) {
+    return formats::DecodeTiff(bytes, sink);
+  }
+  if (StartsWith(bytes, "RIFF"sv) && bytes.size() >= 12 && StartsWith(bytes.subspan(8), "WEBP"sv)) {
+    return formats::DecodeWebp(bytes, sink);
+  }
+  // P1-P6, then white space or a comment.
+  if (bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' &&
+      (std::isspace(bytes[2]) || bytes[2] == '#')) {
+    return formats::DecodePnm(bytes, sink);
+  }
   // ZSoft's mark, a version the format has known, run-length or plain scan lines.
   if (bytes.size() >= 3 && bytes[0] == 10 && (bytes[1] <= 5 && bytes[1] != 1) && bytes[2] <= 1) {
     return formats::DecodePcx(bytes, sink);
   }
   if (NamedTga(name)) return formats::DecodeTga(bytes, sink);
-  throw ConvertError("not an image in a format this program reads (PNG, JPEG, BMP, GIF, TGA, PCX)");
+  throw ConvertError(
+      "not an image in a format this program reads (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM)");
 }
 
 void ReadImageFile(const std::string& path, RowSink& sink) {

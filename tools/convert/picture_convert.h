@@ -79,7 +79,7 @@ std::array<uint8_t, 3> ColourMapEntry(uint8_t code);
 std::array<float, 3> ToLab(const LinearRgb& colour);
 float DeltaE(const std::array<float, 3>& a, const std::array<float, 3>& b);
 
-// Reads a PNG, JPEG, BMP, GIF, TGA or PCX file whole into linear light (for small images and
+// Reads an image file (image_reader.h names the formats) whole into linear light (for small images and
 // tools); transparent parts show black. Throws ConvertError with the reason.
 Image LoadImageFile(const std::string& path);
 // Reads the file and scales it into the picture area row by row, as ScaleToPictureArea does,

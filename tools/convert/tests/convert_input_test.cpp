@@ -158,6 +158,10 @@ TEST(ConvertInput, EveryFormatShowsItsColours) {
       {Data / "quadrants.tga", 0},
       {Data / "quadrants_24.tga", 0},
       {Data / "quadrants_rle.tga", 0},
+      {Data / "quadrants.tif", 0},
+      {Data / "quadrants.webp", 0},
+      {Data / "quadrants.ppm", 0},
+      {Data / "quadrants_text.ppm", 0},
       {Data / "quadrants.pcx", 0},
       {Data / "quadrants_256.pcx", 0},
   };
@@ -239,6 +243,24 @@ TEST(ConvertInput, SizeLimitIsFiftyMegapixels) {
   }
 }
 
+// A bitmap's set bits are black, its clear bits white, as text (P1) or packed from the left (P4).
+TEST(ConvertInput, BitmapsShowSetBitsBlack) {
+  class Pixels : public RowSink {
+   public:
+    std::vector<uint8_t> values;
+    void Start(int, int) override {}
+    void Row(const uint8_t* rgba) override {
+      for (int x = 0; x < 3; ++x) values.push_back(rgba[4 * x]);
+    }
+  };
+  for (const std::string& file : {std::string("P1\n3 1\n1 0 1\n"), std::string("P4 3 1\n\xA0", 8)}) {
+    SCOPED_TRACE(file.substr(0, 2));
+    Pixels sink;
+    DecodeImage(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()), "bits.pbm", sink);
+    EXPECT_EQ(sink.values, (std::vector<uint8_t>{0, 255, 0}));
+  }
+}
+
 // Files of a few dozen bytes whose headers claim a huge picture are refused by the size they
 // claim, with no pixel data behind them: had the converter decoded first, it would have found the
 // data missing instead.
@@ -249,8 +271,9 @@ TEST(ConvertInput, HugeClaimsRefusedFromTheHeader) {
     int width, height;
   };
   const Case cases[] = {
-      {"bomb.tga", 65535, 65535}, {"bomb.jpg", 60000, 60000}, {"bomb.png", 60000, 60000},
-      {"bomb.bmp", 60000, 60000}, {"bomb.pcx", 60000, 60000}, {"bomb.gif", 60000, 60000},
+      {"bomb.tga", 65535, 65535}, {"bomb.jpg", 60000, 60000},  {"bomb.png", 60000, 60000},
+      {"bomb.bmp", 60000, 60000}, {"bomb.pcx", 60000, 60000},  {"bomb.gif", 60000, 60000},
+      {"bomb.tif", 60000, 60000}, {"bomb.webp", 60000, 60000}, {"bomb.ppm", 60000, 60000},
   };
   const fs::path out = folder.Path() / "OUT.PCX";
   for (const Case& c : cases) {
@@ -289,6 +312,15 @@ TEST(ConvertCommandLine, HostileFilesAndOutputsRefused) {
   WriteBytes(in / "cut.tga", Cut(copyOf("quadrants_24.tga"), 300));
   WriteBytes(in / "cut_rle.tga", Cut(copyOf("quadrants_rle.tga"), 60));
   WriteBytes(in / "cut.pcx", Cut(copyOf("quadrants.pcx"), 160));
+  const std::vector<uint8_t> tiff = copyOf("quadrants.tif"), webp = copyOf("quadrants.webp");
+  WriteBytes(in / "cut.tif", Cut(tiff, tiff.size() / 2));
+  // Its one strip (LZW codes, from byte 8) overwritten with codes past the table's end.
+  std::vector<uint8_t> badStrip = tiff;
+  std::fill(badStrip.begin() + 12, badStrip.begin() + 30, uint8_t{0xFF});
+  WriteBytes(in / "bad_strip.tif", badStrip);
+  WriteBytes(in / "cut.webp", Cut(webp, webp.size() - 4));
+  WriteBytes(in / "cut.ppm", Cut(copyOf("quadrants.ppm"), 400));
+  WriteBytes(in / "cut_text.ppm", Cut(copyOf("quadrants_text.ppm"), 400));
   const std::vector<uint8_t> pcx256 = copyOf("quadrants_256.pcx");
   WriteBytes(in / "no_colours.pcx", Cut(pcx256, pcx256.size() - 769));
   std::vector<uint8_t> unmarked = pcx256;
@@ -335,6 +367,13 @@ TEST(ConvertCommandLine, HostileFilesAndOutputsRefused) {
       {"run-length TGA cut", Quoted(in / "cut_rle.tga") + " " + out, 1,
        "cannot read " + i + "cut_rle.tga: " + cut},
       {"PCX cut", Quoted(in / "cut.pcx") + " " + out, 1, "cannot read " + i + "cut.pcx: " + cut},
+      {"TIFF cut", Quoted(in / "cut.tif") + " " + out, 1, "cannot read " + i + "cut.tif: " + cut},
+      {"TIFF with damaged strip data", Quoted(in / "bad_strip.tif") + " " + out, 1,
+       "cannot read " + i + "bad_strip.tif: " + damage},
+      {"WebP cut", Quoted(in / "cut.webp") + " " + out, 1, "cannot read " + i + "cut.webp: " + cut},
+      {"PPM cut", Quoted(in / "cut.ppm") + " " + out, 1, "cannot read " + i + "cut.ppm: " + cut},
+      {"text PPM cut", Quoted(in / "cut_text.ppm") + " " + out, 1,
+       "cannot read " + i + "cut_text.ppm: " + cut},
       {"256-colour PCX without its colours", Quoted(in / "no_colours.pcx") + " " + out, 1,
        "cannot read " + i + "no_colours.pcx: " + damage +
            "the 256 colours at the end of the file are missing"},

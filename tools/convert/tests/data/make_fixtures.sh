@@ -31,6 +31,10 @@ trap 'rm -f "$base"' EXIT
 "$im" "$base" -flip -type TrueColor -compress RLE -strip quadrants_rle.tga
 "$im" "$base" -type TrueColor -strip quadrants.pcx
 "$im" "$base" -type Palette -strip quadrants_256.pcx
+"$im" "$base" -compress LZW -strip quadrants.tif
+"$im" "$base" -define webp:lossless=true -strip quadrants.webp
+"$im" "$base" -strip quadrants.ppm
+"$im" "$base" -compress None -strip quadrants_text.ppm
 python3 - <<'PY'
 import struct, zlib
 def chunk(kind, data):
@@ -52,6 +56,15 @@ files = {
     # A 10 x 10 screen whose one picture claims the huge size, with one block of data.
     'bomb.gif': b'GIF89a' + struct.pack('<HHBBB', 10, 10, 0, 0, 0)
                 + b',' + struct.pack('<HHHHB', 0, 0, side, side, 0) + b'\x08\x01\x00\x00;',
+    # One grey strip of the whole picture, its offset and length pointing past the file's end.
+    'bomb.tif': b'II*\0' + struct.pack('<I', 8) + struct.pack('<H', 8) + b''.join(
+                    struct.pack('<HHII', tag, kind, 1, value) for tag, kind, value in [
+                        (256, 4, side), (257, 4, side), (258, 3, 8), (259, 3, 1), (262, 3, 1),
+                        (273, 4, 200), (278, 4, side), (279, 4, side * side)]) + struct.pack('<I', 0),
+    # The extended header's canvas, nothing after it.
+    'bomb.webp': b'RIFF' + struct.pack('<I', 4 + 18) + b'WEBP' + b'VP8X' + struct.pack('<I', 10)
+                 + bytes(4) + (side - 1).to_bytes(3, 'little') + (side - 1).to_bytes(3, 'little'),
+    'bomb.ppm': b'P6\n%d %d\n255\n' % (side, side) + bytes(6),
 }
 for name, data in files.items():
     open(name, 'wb').write(data)
