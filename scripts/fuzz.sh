@@ -32,7 +32,7 @@ for f in "$root"/tests/data/pcx/*.pcx "$root"/tests/data/pictures/*.pcx "$root"/
 done
 cp "$root"/fuzz/seeds/*.replay "$seeds/replay/"
 # The converter's: its test images in every format, and the small PCX files.
-for f in "$root"/tools/convert/tests/data/*.{png,jpg,gif,bmp,tga,pcx,tif,webp,ppm} "$root"/tests/data/pcx/*.pcx; do
+for f in "$root"/tools/convert/tests/data/*.{png,jpg,gif,bmp,tga,pcx,tif,webp,ppm,qoi} "$root"/tests/data/pcx/*.pcx; do
   cp "$f" "$seeds/convert/"
 done
 # Saved games as the program writes them: each seed replay runs in a folder holding the test pictures.

@@ -14,7 +14,7 @@ constexpr int ExitUsage = 2;
 const char* const Help =
     "Usage: tesselimbra-convert [OPTIONS] INPUT OUTPUT.PCX\n"
     "\n"
-    "Converts an image (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM; at most 50 megapixels) into a "
+    "Converts an image (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM, QOI; at most 50 megapixels) into a "
     "16-colour PCX picture "
     "that TESSELIMBRA\n"
     "loads with PATTERNS: 488 x 290 pixels in four planes, the size of the picture area, scaled\n"

@@ -36,5 +36,6 @@ void DecodePcx(Bytes file, RowSink& sink);
 void DecodeTiff(Bytes file, RowSink& sink);
 void DecodeWebp(Bytes file, RowSink& sink);
 void DecodePnm(Bytes file, RowSink& sink);
+void DecodeQoi(Bytes file, RowSink& sink);
 
 }  // namespace convert::formats

@@ -77,6 +77,7 @@ void DecodeImage(std::span<const uint8_t> bytes, const std::string& name, RowSin
   if (StartsWith(bytes, "RIFF"sv) && bytes.size() >= 12 && StartsWith(bytes.subspan(8), "WEBP"sv)) {
     return formats::DecodeWebp(bytes, sink);
   }
+  if (StartsWith(bytes, "qoif"sv)) return formats::DecodeQoi(bytes, sink);
   // P1-P6, then white space or a comment.
   if (bytes.size() >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' &&
       (std::isspace(bytes[2]) || bytes[2] == '#')) {
@@ -88,7 +89,7 @@ void DecodeImage(std::span<const uint8_t> bytes, const std::string& name, RowSin
   }
   if (NamedTga(name)) return formats::DecodeTga(bytes, sink);
   throw ConvertError(
-      "not an image in a format this program reads (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM)");
+      "not an image in a format this program reads (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM, QOI)");
 }
 
 void ReadImageFile(const std::string& path, RowSink& sink) {

@@ -1,5 +1,6 @@
 #pragma once
-// The image files the converter reads: PNG, JPEG, GIF, BMP, TGA, PCX, TIFF, WebP and PNM. Each format's
+// The image files the converter reads: PNG, JPEG, GIF, BMP, TGA, PCX, TIFF, WebP, PNM
+// and QOI. Each format's
 // header gives the declared size, which is checked before anything of the image's size is made; the pixels
 // then come row by row from the top as 8-bit sRGB with alpha. A file that ends early or whose data is damaged
 // is refused, never shown in part.

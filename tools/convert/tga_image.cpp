@@ -35,7 +35,7 @@ std::array<uint8_t, 4> Colour(const uint8_t* p, int bits, bool alpha) {
 void DecodeTga(Bytes file, RowSink& sink) {
   const auto notTga = [] {
     throw ConvertError(
-        "not an image in a format this program reads (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM)");
+        "not an image in a format this program reads (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM, QOI)");
   };
   if (file.size() < HeaderBytes) notTga();
   const size_t idLength = file[0];

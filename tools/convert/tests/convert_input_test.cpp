@@ -162,6 +162,7 @@ TEST(ConvertInput, EveryFormatShowsItsColours) {
       {Data / "quadrants.webp", 0},
       {Data / "quadrants.ppm", 0},
       {Data / "quadrants_text.ppm", 0},
+      {Data / "quadrants.qoi", 0},
       {Data / "quadrants.pcx", 0},
       {Data / "quadrants_256.pcx", 0},
   };
@@ -274,6 +275,7 @@ TEST(ConvertInput, HugeClaimsRefusedFromTheHeader) {
       {"bomb.tga", 65535, 65535}, {"bomb.jpg", 60000, 60000},  {"bomb.png", 60000, 60000},
       {"bomb.bmp", 60000, 60000}, {"bomb.pcx", 60000, 60000},  {"bomb.gif", 60000, 60000},
       {"bomb.tif", 60000, 60000}, {"bomb.webp", 60000, 60000}, {"bomb.ppm", 60000, 60000},
+      {"bomb.qoi", 60000, 60000},
   };
   const fs::path out = folder.Path() / "OUT.PCX";
   for (const Case& c : cases) {
@@ -320,6 +322,8 @@ TEST(ConvertCommandLine, HostileFilesAndOutputsRefused) {
   WriteBytes(in / "bad_strip.tif", badStrip);
   WriteBytes(in / "cut.webp", Cut(webp, webp.size() - 4));
   WriteBytes(in / "cut.ppm", Cut(copyOf("quadrants.ppm"), 400));
+  const std::vector<uint8_t> qoiFile = copyOf("quadrants.qoi");
+  WriteBytes(in / "cut.qoi", Cut(qoiFile, qoiFile.size() - 30));
   WriteBytes(in / "cut_text.ppm", Cut(copyOf("quadrants_text.ppm"), 400));
   const std::vector<uint8_t> pcx256 = copyOf("quadrants_256.pcx");
   WriteBytes(in / "no_colours.pcx", Cut(pcx256, pcx256.size() - 769));
@@ -372,6 +376,7 @@ TEST(ConvertCommandLine, HostileFilesAndOutputsRefused) {
        "cannot read " + i + "bad_strip.tif: " + damage},
       {"WebP cut", Quoted(in / "cut.webp") + " " + out, 1, "cannot read " + i + "cut.webp: " + cut},
       {"PPM cut", Quoted(in / "cut.ppm") + " " + out, 1, "cannot read " + i + "cut.ppm: " + cut},
+      {"QOI cut", Quoted(in / "cut.qoi") + " " + out, 1, "cannot read " + i + "cut.qoi: " + cut},
       {"text PPM cut", Quoted(in / "cut_text.ppm") + " " + out, 1,
        "cannot read " + i + "cut_text.ppm: " + cut},
       {"256-colour PCX without its colours", Quoted(in / "no_colours.pcx") + " " + out, 1,

@@ -64,8 +64,29 @@ files = {
     # The extended header's canvas, nothing after it.
     'bomb.webp': b'RIFF' + struct.pack('<I', 4 + 18) + b'WEBP' + b'VP8X' + struct.pack('<I', 10)
                  + bytes(4) + (side - 1).to_bytes(3, 'little') + (side - 1).to_bytes(3, 'little'),
+    'bomb.qoi': b'qoif' + struct.pack('>IIBB', side, side, 3, 0) + bytes(7) + b'\x01',
     'bomb.ppm': b'P6\n%d %d\n255\n' % (side, side) + bytes(6),
 }
+# The quadrants in QOI, which ImageMagick 6 does not write: each pixel as RGB, repeats as runs.
+def qoi(pixels, width, height):
+    out, previous, run = bytearray(b'qoif' + struct.pack('>IIBB', width, height, 3, 0)), (0, 0, 0), 0
+    for p in pixels:
+        if p == previous and run < 62:
+            run += 1
+            continue
+        if run:
+            out.append(0xC0 | (run - 1))
+            run = 0
+        if p == previous:
+            run = 1
+            continue
+        out += bytes([0xFE, *p])
+        previous = p
+    if run:
+        out.append(0xC0 | (run - 1))
+    return bytes(out + bytes(7) + b'\x01')
+quadrant = lambda x, y: ((255, 0, 0) if x < 8 else (0, 0, 255)) if y < 8 else ((0, 255, 0) if x < 8 else (255, 255, 255))
+files['quadrants.qoi'] = qoi([quadrant(x, y) for y in range(16) for x in range(16)], 16, 16)
 for name, data in files.items():
     open(name, 'wb').write(data)
 PY
