@@ -169,8 +169,8 @@ void DecodeBmp(Bytes file, RowSink& sink) {
   std::vector<uint8_t> rgba(width * 4);
   if (bmp.compression == Rle8 || bmp.compression == Rle4) {
     if (dataAt > file.size()) Truncated();
-    const Indices indices = DecodeRunLengths(file, dataAt, bmp);
     sink.Start(static_cast<int>(width), static_cast<int>(height));
+    const Indices indices = DecodeRunLengths(file, dataAt, bmp);
     for (size_t y = 0; y < height; ++y) {
       for (size_t x = 0; x < width; ++x) {
         const auto& entry = PaletteEntry(bmp, indices[y * width + x]);

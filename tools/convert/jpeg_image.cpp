@@ -19,8 +19,8 @@ namespace convert::formats {
 
 namespace {
 
-// More scans than any encoder writes; each one passes over the whole image again.
-constexpr int MaxScans = 256;
+// More scans than encoders write (ten or a dozen); each one passes over the whole image again.
+constexpr int MaxScans = 100;
 
 struct JpegState {
   jpeg_decompress_struct info{};
@@ -87,13 +87,15 @@ void DecodeJpeg(Bytes file, RowSink& sink) {
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   info.progress = &state->progress;
+  jpeg_calc_output_dimensions(&info);
+  sink.Start(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+  // A progressive file is decoded whole here, all its scans.
   jpeg_start_decompress(&info);
   const size_t width = info.output_width;
   state->samples.resize(width * static_cast<size_t>(info.output_components));
   state->rgba.resize(width * 4);
   // Files with Adobe's marker (all that Adobe's and most other programs write) store CMYK inverted.
   const bool inverted = info.saw_Adobe_marker;
-  sink.Start(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = state->samples.data();
     jpeg_read_scanlines(&info, &row, 1);

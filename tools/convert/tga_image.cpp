@@ -69,6 +69,7 @@ void DecodeTga(Bytes file, RowSink& sink) {
   const size_t pixelBytes = (static_cast<size_t>(bits) + 7) / 8;
   const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
   const size_t imageBytes = w * h * pixelBytes;
+  sink.Start(static_cast<int>(w), static_cast<int>(h));
   // The pixels as stored, run lengths undone.
   std::vector<uint8_t> expanded;
   const uint8_t* pixels = nullptr;
@@ -98,7 +99,6 @@ void DecodeTga(Bytes file, RowSink& sink) {
   }
   const bool fromTop = descriptor & 0x20, fromRight = descriptor & 0x10;
   std::vector<uint8_t> rgba(w * 4);
-  sink.Start(static_cast<int>(w), static_cast<int>(h));
   for (size_t y = 0; y < h; ++y) {
     const uint8_t* row = pixels + (fromTop ? y : h - 1 - y) * w * pixelBytes;
     for (size_t x = 0; x < w; ++x) {

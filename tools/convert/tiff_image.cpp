@@ -103,9 +103,9 @@ void DecodeTiff(Bytes file, RowSink& sink) {
   const size_t w = width, h = height;
   // Filled whole by the read below before any of it is used.
   const auto raster = std::make_unique_for_overwrite<uint32_t[]>(w * h);
+  sink.Start(static_cast<int>(width), static_cast<int>(height));
   if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.get(), ORIENTATION_TOPLEFT, 1)) Fail(in);
   if (!in.error.empty()) Fail(in);
-  sink.Start(static_cast<int>(width), static_cast<int>(height));
   std::vector<uint8_t> rgba(w * 4);
   for (size_t y = 0; y < h; ++y) {
     for (size_t x = 0; x < w; ++x) {

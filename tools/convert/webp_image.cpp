@@ -36,10 +36,10 @@ void DecodeWebp(Bytes file, RowSink& sink) {
   config.output.u.RGBA.rgba = pixels.get();
   config.output.u.RGBA.stride = static_cast<int>(w * 4);
   config.output.u.RGBA.size = w * h * 4;
+  sink.Start(static_cast<int>(w), static_cast<int>(h));
   status = WebPDecode(file.data(), file.size(), &config);
   WebPFreeDecBuffer(&config.output);
   if (status != VP8_STATUS_OK) Fail(status);
-  sink.Start(static_cast<int>(w), static_cast<int>(h));
   for (size_t y = 0; y < h; ++y) sink.Row(pixels.get() + y * w * 4);
 }
 
