@@ -200,7 +200,10 @@ class ImageSink : public RowSink {
   void Start(int width, int height) override {
     image_ = {width, height, std::vector<LinearRgb>(static_cast<size_t>(width) * height)};
   }
-  void Row(const uint8_t* rgba) override { linear_.Convert(rgba, &image_.At(0, rows_++), image_.width); }
+  void Row(const uint8_t* rgba) override {
+    if (rows_ >= image_.height) throw std::logic_error("more rows than the image has");
+    linear_.Convert(rgba, &image_.At(0, rows_++), image_.width);
+  }
   Image Finish() {
     if (rows_ != image_.height || rows_ == 0) throw std::logic_error("no image was decoded");
     return std::move(image_);
