@@ -1,35 +1,40 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (Clang, libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer) and runs
 # each for SECONDS (default 60), all side by side. Seeds come from the test data (the PCX files and pictures,
-# saved games made by the seed replays, the replays themselves) and ../shared/pcx when it is there.
+# saved games made by the seed replays, the replays themselves, the converter's test images) and ../shared/pcx
+# when it is there.
 # Corpora grow in build-fuzz/corpus/TARGET between runs; findings land in build-fuzz/findings/TARGET.
 #   FUZZ_JOBS=N      worker processes per campaign (default 1)
-#   FUZZ_TARGETS="…" the campaigns to run (default all): pcx, save, save-full, replay; NAME:N gives one N workers
+#   FUZZ_TARGETS="…" the campaigns to run (default all): pcx, save, save-full, replay, convert; NAME:N gives one N workers
 # After the runs every corpus unit is timed once more in a plain build, and a unit over 50 ms of CPU fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-1}
-targets=${FUZZ_TARGETS:-"pcx save save-full replay"}
+targets=${FUZZ_TARGETS:-"pcx save save-full replay convert"}
 build=$root/build-fuzz
 slowest_allowed_ms=50
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTESSELIMBRA_FUZZ=ON -DTESSELIMBRA_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-programs=(pcx_fuzz saved_game_fuzz replay_fuzz)
+programs=(pcx_fuzz saved_game_fuzz replay_fuzz convert_fuzz)
 cmake --build "$build" -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target tesselimbra "${programs[@]}" \
   "${programs[@]/%/_units}"
 
 # ---- Seeds -------------------------------------------------------------------------------
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{pcx,save,replay}
+mkdir -p "$seeds"/{pcx,save,replay,convert}
 shopt -s nullglob nocaseglob
 for f in "$root"/tests/data/pcx/*.pcx "$root"/tests/data/pictures/*.pcx "$root"/../shared/pcx/*.pcx; do
   cp "$f" "$seeds/pcx/"
 done
 cp "$root"/fuzz/seeds/*.replay "$seeds/replay/"
+# The converter's: its test images in every format, and the small PCX files.
+for f in "$root"/tools/convert/tests/data/*.{png,jpg,gif,bmp,tga,pcx,tif,webp,ppm,qoi} "$root"/tests/data/pcx/*.pcx; do
+  cp "$f" "$seeds/convert/"
+done
 # Saved games as the program writes them: each seed replay runs in a folder holding the test pictures.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -44,9 +49,10 @@ shopt -u nullglob nocaseglob
 # ---- Campaigns ---------------------------------------------------------------------------
 # name: program, corpus, longest input. The small saved-game campaign tries the header, the board and
 # truncated files quickly; the full-size one mutates whole saved games.
-declare -A program=([pcx]=pcx_fuzz [save]=saved_game_fuzz [save-full]=saved_game_fuzz [replay]=replay_fuzz)
-declare -A corpus=([pcx]=pcx [save]=save [save-full]=save [replay]=replay)
-declare -A max_len=([pcx]=4096 [save]=1024 [save-full]=160000 [replay]=4096)
+declare -A program=([pcx]=pcx_fuzz [save]=saved_game_fuzz [save-full]=saved_game_fuzz [replay]=replay_fuzz
+  [convert]=convert_fuzz)
+declare -A corpus=([pcx]=pcx [save]=save [save-full]=save [replay]=replay [convert]=convert)
+declare -A max_len=([pcx]=4096 [save]=1024 [save-full]=160000 [replay]=4096 [convert]=8192)
 pids=()
 campaigns=()
 for entry in $targets; do
@@ -77,8 +83,9 @@ done
 plain=$root/build-fuzz-units
 cmake -S "$root" -B "$plain" -DTESSELIMBRA_FUZZ_UNITS=ON -DTESSELIMBRA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$plain" -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target "${programs[@]/%/_units}" >/dev/null
-declare -A checker=([pcx]=pcx_fuzz_units [save]=saved_game_fuzz_units [replay]=replay_fuzz_units)
-for c in pcx save replay; do
+declare -A checker=([pcx]=pcx_fuzz_units [save]=saved_game_fuzz_units [replay]=replay_fuzz_units
+  [convert]=convert_fuzz_units)
+for c in pcx save replay convert; do
   [ -d "$build/corpus/$c" ] || continue
   echo "=== slowest $c units"
   (cd "$build" && "$plain/${checker[$c]}" "$slowest_allowed_ms" "corpus/$c" "seeds/$c") || status=1

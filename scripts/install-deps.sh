@@ -7,7 +7,8 @@ set -euo pipefail
 # libclang-rt-dev: libFuzzer and the sanitizer runtimes for scripts/fuzz.sh.
 packages=(cmake make g++ clang clang-format libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
           console-setup-linux pkg-config ccache libsdl2-image-dev netpbm xvfb x11-utils libx11-dev
-          libxtst-dev desktop-file-utils appstream dpkg-dev file man-db xdotool time libclang-rt-dev "$@")
+          libxtst-dev desktop-file-utils appstream dpkg-dev file man-db xdotool time libclang-rt-dev libjpeg-dev libgif-dev \
+          libtiff-dev libwebp-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

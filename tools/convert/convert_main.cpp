@@ -14,9 +14,10 @@ constexpr int ExitUsage = 2;
 const char* const Help =
     "Usage: tesselimbra-convert [OPTIONS] INPUT OUTPUT.PCX\n"
     "\n"
-    "Converts an image (PNG, JPEG, BMP, GIF, TGA) into a 16-colour PCX picture that TESSELIMBRA\n"
-    "loads with PATTERNS: 488 x 290 pixels in four planes, the size of the picture area, scaled\n"
-    "for the screen's tall pixels so that the image keeps its shape on a 4:3 screen.\n"
+    "Converts an image (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM or QOI, of at most 50\n"
+    "megapixels) into a 16-colour PCX picture that TESSELIMBRA loads with PATTERNS: 488 x 290\n"
+    "pixels in four planes, the size of the picture area, scaled for the screen's tall pixels so\n"
+    "that the image keeps its shape on a 4:3 screen.\n"
     "\n"
     "Colour 0 always shows black and colours 12-15 the game's green, dark grey, light grey and\n"
     "white; the converter chooses colours 1-11 from the 64 EGA colours to suit the image and\n"
@@ -80,12 +81,20 @@ int main(int argc, char** argv) {
   }
   if (files.size() != 2) return Usage("give one input image and one output file");
   if (files[0].empty() || files[1].empty()) return Usage("a file name is empty");
-  try {
-    const convert::Image source = convert::LoadImageFile(files[0]);
-    if (!keepScaled.empty()) {
-      convert::SaveImagePng(convert::ScaleToPictureArea(source, options.fit).image, keepScaled);
+  // Writing over the input (by any name, or a link to it) would lose the picture it is made from.
+  for (const std::string& output : {files[1], keepScaled}) {
+    if (!output.empty() && convert::SameFile(files[0], output)) {
+      std::fprintf(stderr, "tesselimbra-convert: cannot write %s: it is the input image\n", output.c_str());
+      return ExitError;
     }
-    const convert::Picture picture = convert::ConvertImage(source, options);
+  }
+  if (!keepScaled.empty() && (keepScaled == files[1] || convert::SameFile(keepScaled, files[1]))) {
+    return Usage("--keep-scaled names the output file");
+  }
+  try {
+    const convert::ScaledImage scaled = convert::LoadScaledImage(files[0], options.fit);
+    if (!keepScaled.empty()) convert::SaveImagePng(scaled.image, keepScaled);
+    const convert::Picture picture = convert::ConvertScaledImage(scaled, options.dither);
     convert::WriteFileAtomically(files[1], convert::EncodePcx(picture));
     std::printf("%s: %d x %d, colours 1-11 are EGA codes", files[1].c_str(), convert::PictureWidth,
                 convert::PictureHeight);

@@ -1,8 +1,7 @@
 #include "picture_convert.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <fcntl.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,19 +13,13 @@
 #include <memory>
 #include <unordered_map>
 
+#include "image_reader.h"
+
 namespace convert {
 
 namespace {
 
-// Pictures larger than this many pixels are refused rather than filling the memory.
-constexpr int64_t MaxSourcePixels = int64_t{1} << 28;
-
 std::string SystemReason() { return std::strerror(errno); }
-
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 float LabCurve(float t) {
   constexpr float Epsilon = 216.0f / 24389.0f;
@@ -49,28 +42,32 @@ struct AxisTaps {
 AxisTaps MakeTaps(int sourceLength, int destinationLength, double scale, double offset) {
   AxisTaps taps;
   const double radius = std::max(1.0, scale);
+  std::vector<float> weights;
   for (int i = 0; i < destinationLength; ++i) {
     const double centre = scale * (i + 0.5) + offset;
     const int lo = static_cast<int>(std::floor(centre - radius - 0.5));
     const int hi = static_cast<int>(std::ceil(centre + radius - 0.5));
-    std::vector<float> weights(static_cast<size_t>(sourceLength), 0.0f);
+    // Only the source pixels within reach, however long the source.
+    const int base = std::clamp(lo, 0, sourceLength - 1);
+    weights.assign(static_cast<size_t>(std::clamp(hi, 0, sourceLength - 1) - base + 1), 0.0f);
     int firstUsed = sourceLength, lastUsed = -1;
     double total = 0;
     for (int j = lo; j <= hi; ++j) {
       const double w = std::max(0.0, 1.0 - std::abs(j + 0.5 - centre) / radius);
       if (w <= 0) continue;
       const int k = std::clamp(j, 0, sourceLength - 1);
-      weights[static_cast<size_t>(k)] += static_cast<float>(w);
+      weights[static_cast<size_t>(k - base)] += static_cast<float>(w);
       firstUsed = std::min(firstUsed, k);
       lastUsed = std::max(lastUsed, k);
       total += w;
     }
     if (lastUsed < 0) {  // a point exactly between taps: take the nearest pixel
       firstUsed = lastUsed = std::clamp(static_cast<int>(centre), 0, sourceLength - 1);
-      weights[static_cast<size_t>(firstUsed)] = 1.0f;
-      total = 1.0;
+      taps.first.push_back(firstUsed);
+      taps.weights.push_back({1.0f});
+      continue;
     }
-    std::vector<float> used(weights.begin() + firstUsed, weights.begin() + lastUsed + 1);
+    std::vector<float> used(weights.begin() + (firstUsed - base), weights.begin() + (lastUsed - base) + 1);
     for (float& w : used) w = static_cast<float>(w / total);
     taps.first.push_back(firstUsed);
     taps.weights.push_back(std::move(used));
@@ -78,37 +75,145 @@ AxisTaps MakeTaps(int sourceLength, int destinationLength, double scale, double 
   return taps;
 }
 
-Image ResampleWith(const Image& source, int width, int height, const AxisTaps& across, const AxisTaps& down) {
-  Image wide{width, source.height, std::vector<LinearRgb>(static_cast<size_t>(width) * source.height)};
-  for (int y = 0; y < source.height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      LinearRgb sum;
-      const auto& w = across.weights[static_cast<size_t>(x)];
-      for (size_t k = 0; k < w.size(); ++k) {
-        const LinearRgb& p = source.At(across.first[static_cast<size_t>(x)] + static_cast<int>(k), y);
-        sum.r += w[k] * p.r;
-        sum.g += w[k] * p.g;
-        sum.b += w[k] * p.b;
-      }
-      wide.At(x, y) = sum;
+// One row through the horizontal taps.
+void ResampleRow(const LinearRgb* row, const AxisTaps& across, LinearRgb* out, int width) {
+  for (int x = 0; x < width; ++x) {
+    LinearRgb sum;
+    const auto& w = across.weights[static_cast<size_t>(x)];
+    const LinearRgb* p = row + across.first[static_cast<size_t>(x)];
+    for (size_t k = 0; k < w.size(); ++k) {
+      sum.r += w[k] * p[k].r;
+      sum.g += w[k] * p[k].g;
+      sum.b += w[k] * p[k].b;
     }
+    out[x] = sum;
   }
-  Image result{width, height, std::vector<LinearRgb>(static_cast<size_t>(width) * height)};
-  for (int y = 0; y < height; ++y) {
-    const auto& w = down.weights[static_cast<size_t>(y)];
-    for (int x = 0; x < width; ++x) {
-      LinearRgb sum;
-      for (size_t k = 0; k < w.size(); ++k) {
-        const LinearRgb& p = wide.At(x, down.first[static_cast<size_t>(y)] + static_cast<int>(k));
-        sum.r += w[k] * p.r;
-        sum.g += w[k] * p.g;
-        sum.b += w[k] * p.b;
-      }
-      result.At(x, y) = sum;
-    }
-  }
-  return result;
 }
+
+// Resamples rows as they come, top to bottom: each is resampled across at once and added into
+// the destination rows whose taps reach it, so that only the destination is held. The sums run
+// in the order of a two-pass resampling and give the same result.
+class Resampler {
+ public:
+  Resampler(int sourceWidth, int sourceHeight, int width, int height, AxisTaps across, AxisTaps down)
+      : sourceWidth_(sourceWidth),
+        sourceHeight_(sourceHeight),
+        across_(std::move(across)),
+        down_(std::move(down)),
+        wide_(static_cast<size_t>(width)),
+        result_{width, height, std::vector<LinearRgb>(static_cast<size_t>(width) * height)} {}
+
+  void AddRow(const LinearRgb* row) {
+    const int s = rowsIn_++;
+    ResampleRow(row, across_, wide_.data(), result_.width);
+    while (open_ < result_.height && Last(open_) < s) ++open_;
+    for (int y = open_; y < result_.height; ++y) {
+      const int first = down_.first[static_cast<size_t>(y)];
+      if (s < first || s > Last(y)) continue;
+      const float w = down_.weights[static_cast<size_t>(y)][static_cast<size_t>(s - first)];
+      LinearRgb* out = &result_.At(0, y);
+      for (int x = 0; x < result_.width; ++x) {
+        out[x].r += w * wide_[static_cast<size_t>(x)].r;
+        out[x].g += w * wide_[static_cast<size_t>(x)].g;
+        out[x].b += w * wide_[static_cast<size_t>(x)].b;
+      }
+    }
+  }
+  int SourceWidth() const { return sourceWidth_; }
+  Image Finish() {
+    if (rowsIn_ != sourceHeight_) throw std::logic_error("resampler: rows missing");
+    return std::move(result_);
+  }
+
+ private:
+  int Last(int y) const {
+    return down_.first[static_cast<size_t>(y)] +
+           static_cast<int>(down_.weights[static_cast<size_t>(y)].size()) - 1;
+  }
+
+  int sourceWidth_, sourceHeight_;
+  AxisTaps across_, down_;
+  std::vector<LinearRgb> wide_;
+  Image result_;
+  int rowsIn_ = 0;
+  int open_ = 0;  // destination rows before it have all their source rows
+};
+
+// Where the source lies in the picture area, in screen units (a pixel is 1 high, PixelAspect wide).
+struct Placement {
+  double scale = 1, left = 0, top = 0;
+};
+
+Placement PlaceInArea(int width, int height, Fit fit) {
+  const double areaWidth = PictureWidth * PixelAspect;
+  const double areaHeight = PictureHeight;
+  const double across = areaWidth / width, down = areaHeight / height;
+  const double scale = fit == Fit::FillAndCrop ? std::max(across, down) : std::min(across, down);
+  return {scale, (areaWidth - width * scale) / 2, (areaHeight - height * scale) / 2};
+}
+
+// Picture pixel (x, y) has its centre at source ((x + 0.5) * PixelAspect - left, y + 0.5 - top) / scale.
+Resampler AreaResampler(int width, int height, const Placement& at) {
+  return Resampler(width, height, PictureWidth, PictureHeight,
+                   MakeTaps(width, PictureWidth, PixelAspect / at.scale, -at.left / at.scale),
+                   MakeTaps(height, PictureHeight, 1.0 / at.scale, -at.top / at.scale));
+}
+
+// Marks the picture pixels that the source does not cover (the --fit bars) and blacks them out.
+ScaledImage WithBars(Image image, int width, int height, const Placement& at) {
+  ScaledImage scaled;
+  scaled.image = std::move(image);
+  scaled.covered.assign(static_cast<size_t>(PictureWidth) * PictureHeight, 1);
+  for (int y = 0; y < PictureHeight; ++y) {
+    const double v = (y + 0.5 - at.top) / at.scale;
+    for (int x = 0; x < PictureWidth; ++x) {
+      const double u = ((x + 0.5) * PixelAspect - at.left) / at.scale;
+      if (u < 0 || u >= width || v < 0 || v >= height) {
+        scaled.covered[static_cast<size_t>(y) * PictureWidth + x] = 0;
+        scaled.image.At(x, y) = {};
+      }
+    }
+  }
+  return scaled;
+}
+
+// 8-bit sRGB with alpha to linear light over black.
+class LinearRows {
+ public:
+  LinearRows() {
+    for (int v = 0; v < 256; ++v) linear_[static_cast<size_t>(v)] = SrgbToLinear(static_cast<uint8_t>(v));
+  }
+  void Convert(const uint8_t* rgba, LinearRgb* out, int width) const {
+    for (int x = 0; x < width; ++x, rgba += 4) {
+      const float alpha = rgba[3] / 255.0f;
+      out[x] = {linear_[rgba[0]] * alpha, linear_[rgba[1]] * alpha, linear_[rgba[2]] * alpha};
+    }
+  }
+
+ private:
+  std::array<float, 256> linear_{};
+};
+
+// Decoded rows kept whole.
+class ImageSink : public RowSink {
+ public:
+  void Start(int width, int height) override {
+    image_ = {width, height, std::vector<LinearRgb>(static_cast<size_t>(width) * height)};
+  }
+  void Row(const uint8_t* rgba) override {
+    if (rows_ >= image_.height) throw std::logic_error("more rows than the image has");
+    linear_.Convert(rgba, &image_.At(0, rows_++), image_.width);
+  }
+  Image Finish() {
+    if (rows_ != image_.height || rows_ == 0) throw std::logic_error("no image was decoded");
+    return std::move(image_);
+  }
+
+ private:
+  Image image_;
+  int rows_ = 0;
+  LinearRows linear_;
+};
 
 LinearRgb Clamp01(LinearRgb c) {
   return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
@@ -175,84 +280,96 @@ float DeltaE(const std::array<float, 3>& a, const std::array<float, 3>& b) {
 }
 
 Image LoadImageFile(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) throw ConvertError("cannot open " + path + ": " + SystemReason());
-  if (!S_ISREG(info.st_mode)) throw ConvertError("cannot read " + path + ": not a regular file");
-  if (access(path.c_str(), R_OK) != 0) throw ConvertError("cannot open " + path + ": " + SystemReason());
-  SurfacePtr loaded(IMG_Load(path.c_str()));
-  if (!loaded) {
-    throw ConvertError(
-        "cannot read " + path +
-        ": not an image in a format this program reads (PNG, JPEG, BMP, GIF, TGA): " + IMG_GetError());
-  }
-  if (loaded->w <= 0 || loaded->h <= 0 || int64_t{loaded->w} * loaded->h > MaxSourcePixels) {
-    throw ConvertError("cannot read " + path + ": the image is empty or too large");
-  }
-  SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!rgba) throw ConvertError("cannot read " + path + ": " + SDL_GetError());
-  Image image{rgba->w, rgba->h, std::vector<LinearRgb>(static_cast<size_t>(rgba->w) * rgba->h)};
-  std::array<float, 256> linear{};
-  for (int v = 0; v < 256; ++v) linear[static_cast<size_t>(v)] = SrgbToLinear(static_cast<uint8_t>(v));
-  for (int y = 0; y < rgba->h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
-    for (int x = 0; x < rgba->w; ++x) {
-      const uint8_t* p = row + 4 * x;
-      const float alpha = p[3] / 255.0f;  // transparent parts over the black background
-      image.At(x, y) = {linear[p[0]] * alpha, linear[p[1]] * alpha, linear[p[2]] * alpha};
-    }
-  }
-  return image;
+  ImageSink sink;
+  ReadImageFile(path, sink);
+  return sink.Finish();
+}
+
+struct AreaScaler::State {
+  int width = 0, height = 0;
+  Placement at;
+  Resampler resampler;
+  LinearRows linear;
+  std::vector<LinearRgb> row;
+};
+
+AreaScaler::AreaScaler(Fit fit) : fit_(fit) {}
+
+AreaScaler::~AreaScaler() = default;
+
+void AreaScaler::Start(int width, int height) {
+  const Placement at = PlaceInArea(width, height, fit_);
+  state_ = std::make_unique<State>(State{width,
+                                         height,
+                                         at,
+                                         AreaResampler(width, height, at),
+                                         {},
+                                         std::vector<LinearRgb>(static_cast<size_t>(width))});
+}
+
+void AreaScaler::Row(const uint8_t* rgba) {
+  state_->linear.Convert(rgba, state_->row.data(), state_->width);
+  state_->resampler.AddRow(state_->row.data());
+}
+
+ScaledImage AreaScaler::Finish() {
+  if (!state_) throw std::logic_error("no image was decoded");
+  return WithBars(state_->resampler.Finish(), state_->width, state_->height, state_->at);
+}
+
+ScaledImage LoadScaledImage(const std::string& path, Fit fit) {
+  AreaScaler sink(fit);
+  ReadImageFile(path, sink);
+  return sink.Finish();
 }
 
 void SaveImagePng(const Image& image, const std::string& path) {
-  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 24, SDL_PIXELFORMAT_RGB24));
-  if (!surface) throw ConvertError("cannot write " + path + ": " + SDL_GetError());
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> row(static_cast<size_t>(image.width) * 3);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw ConvertError("cannot write " + path + ": the PNG encoder failed");
+  }
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        out->insert(out->end(), data, data + length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
-    auto* row = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
     for (int x = 0; x < image.width; ++x) {
       const LinearRgb& c = image.At(x, y);
-      row[3 * x] = LinearToSrgb(c.r);
-      row[3 * x + 1] = LinearToSrgb(c.g);
-      row[3 * x + 2] = LinearToSrgb(c.b);
+      row[3 * static_cast<size_t>(x)] = LinearToSrgb(c.r);
+      row[3 * static_cast<size_t>(x) + 1] = LinearToSrgb(c.g);
+      row[3 * static_cast<size_t>(x) + 2] = LinearToSrgb(c.b);
     }
+    png_write_row(png, row.data());
   }
-  if (IMG_SavePNG(surface.get(), path.c_str()) != 0) {
-    throw ConvertError("cannot write " + path + ": " + IMG_GetError());
-  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  WriteFileAtomically(path, bytes);
 }
 
 Image Resample(const Image& source, int width, int height) {
   const double sx = static_cast<double>(source.width) / width;
   const double sy = static_cast<double>(source.height) / height;
-  return ResampleWith(source, width, height, MakeTaps(source.width, width, sx, 0),
+  Resampler resampler(source.width, source.height, width, height, MakeTaps(source.width, width, sx, 0),
                       MakeTaps(source.height, height, sy, 0));
+  for (int y = 0; y < source.height; ++y) resampler.AddRow(&source.At(0, y));
+  return resampler.Finish();
 }
 
 ScaledImage ScaleToPictureArea(const Image& source, Fit fit) {
-  // Sizes in screen units where a pixel is 1 high and PixelAspect wide.
-  const double areaWidth = PictureWidth * PixelAspect;
-  const double areaHeight = PictureHeight;
-  const double across = areaWidth / source.width, down = areaHeight / source.height;
-  const double scale = fit == Fit::FillAndCrop ? std::max(across, down) : std::min(across, down);
-  const double left = (areaWidth - source.width * scale) / 2;
-  const double top = (areaHeight - source.height * scale) / 2;
-  // Picture pixel (x, y) has its centre at source ((x + 0.5) * PixelAspect - left, y + 0.5 - top) / scale.
-  ScaledImage scaled;
-  scaled.image = ResampleWith(source, PictureWidth, PictureHeight,
-                              MakeTaps(source.width, PictureWidth, PixelAspect / scale, -left / scale),
-                              MakeTaps(source.height, PictureHeight, 1.0 / scale, -top / scale));
-  scaled.covered.assign(static_cast<size_t>(PictureWidth) * PictureHeight, 1);
-  for (int y = 0; y < PictureHeight; ++y) {
-    const double v = (y + 0.5 - top) / scale;
-    for (int x = 0; x < PictureWidth; ++x) {
-      const double u = ((x + 0.5) * PixelAspect - left) / scale;
-      if (u < 0 || u >= source.width || v < 0 || v >= source.height) {
-        scaled.covered[static_cast<size_t>(y) * PictureWidth + x] = 0;
-        scaled.image.At(x, y) = {};
-      }
-    }
-  }
-  return scaled;
+  const Placement at = PlaceInArea(source.width, source.height, fit);
+  Resampler resampler = AreaResampler(source.width, source.height, at);
+  for (int y = 0; y < source.height; ++y) resampler.AddRow(&source.At(0, y));
+  return WithBars(resampler.Finish(), source.width, source.height, at);
 }
 
 std::array<uint8_t, 16> ChooseCodes(const ScaledImage& scaled) {
@@ -396,10 +513,13 @@ std::vector<uint8_t> ReduceColours(const ScaledImage& scaled, const std::array<u
 }
 
 Picture ConvertImage(const Image& source, const Options& options) {
-  const ScaledImage scaled = ScaleToPictureArea(source, options.fit);
+  return ConvertScaledImage(ScaleToPictureArea(source, options.fit), options.dither);
+}
+
+Picture ConvertScaledImage(const ScaledImage& scaled, Dither dither) {
   Picture picture;
   picture.codes = ChooseCodes(scaled);
-  picture.colours = ReduceColours(scaled, picture.codes, options.dither);
+  picture.colours = ReduceColours(scaled, picture.codes, dither);
   return picture;
 }
 
@@ -482,6 +602,13 @@ void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     unlink(temporary.c_str());
     throw ConvertError("cannot write " + path + ": " + reason);
   }
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 }  // namespace convert

@@ -4,9 +4,12 @@
 // 12-15 used with their fixed meaning.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "image_reader.h"
 
 namespace convert {
 
@@ -76,10 +79,13 @@ std::array<uint8_t, 3> ColourMapEntry(uint8_t code);
 std::array<float, 3> ToLab(const LinearRgb& colour);
 float DeltaE(const std::array<float, 3>& a, const std::array<float, 3>& b);
 
-// Reads PNG, JPEG, BMP, GIF, TGA and the other formats SDL2_image knows; transparent parts
-// show black. Throws ConvertError with the reason.
+// Reads an image file (image_reader.h names the formats) whole into linear light (for small images and
+// tools); transparent parts show black. Throws ConvertError with the reason.
 Image LoadImageFile(const std::string& path);
-// Writes an image as an 8-bit sRGB PNG (used for comparisons).
+// Reads the file and scales it into the picture area row by row, as ScaleToPictureArea does,
+// without holding the image at full size.
+ScaledImage LoadScaledImage(const std::string& path, Fit fit);
+// Writes an image as an 8-bit sRGB PNG (used for comparisons), complete or not at all.
 void SaveImagePng(const Image& image, const std::string& path);
 
 // Resamples (a tent filter in linear light) to width x height pixels of the given shape.
@@ -87,6 +93,23 @@ Image Resample(const Image& source, int width, int height);
 // Scales the image for the picture area's pixel shape: filled and cropped around the centre,
 // or whole between black bars.
 ScaledImage ScaleToPictureArea(const Image& source, Fit fit);
+
+// Decoded rows scaled into the picture area as they come, with the result of ScaleToPictureArea
+// but without the image at full size.
+class AreaScaler : public RowSink {
+ public:
+  explicit AreaScaler(Fit fit);
+  ~AreaScaler() override;
+  void Start(int width, int height) override;
+  void Row(const uint8_t* rgba) override;
+  // Throws std::logic_error unless every row came.
+  ScaledImage Finish();
+
+ private:
+  struct State;
+  Fit fit_;
+  std::unique_ptr<State> state_;
+};
 
 // Codes for colour numbers 1-11 that suit the image, the fixed numbers in place.
 std::array<uint8_t, 16> ChooseCodes(const ScaledImage& scaled);
@@ -96,11 +119,15 @@ std::vector<uint8_t> ReduceColours(const ScaledImage& scaled, const std::array<u
                                    Dither dither);
 
 Picture ConvertImage(const Image& source, const Options& options);
+// The same from an image already scaled into the picture area.
+Picture ConvertScaledImage(const ScaledImage& scaled, Dither dither);
 
 // The PCX file: a 128-byte header and run-length encoded scan lines of four planes.
 std::vector<uint8_t> EncodePcx(const Picture& picture);
 // Writes the bytes to a temporary file beside path and renames it into place, so that a
 // failure leaves no file behind. Throws ConvertError.
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+// True when both names lead to one file (the same device and inode); false when either is missing.
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace convert

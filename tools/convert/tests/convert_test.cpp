@@ -45,26 +45,6 @@ uint8_t ColourAt(const Picture& picture, int x, int y) {
   return picture.colours[static_cast<size_t>(y) * PictureWidth + x];
 }
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
-
-// Runs the converter with the arguments (already quoted where needed), output and errors together.
-RunResult RunConverter(const std::string& arguments) {
-  RunResult result;
-  const std::string command = std::string("'") + TESSELIMBRA_CONVERT_BINARY + "' " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
 }  // namespace
 
 // A disc keeps its shape on the 4:3 screen: its width in pixels times a pixel's shown width

@@ -1,8 +1,11 @@
 #pragma once
 // Helpers shared by the converter's tests: the PCX format read apart from the converter and the
-// game, files on the host, and the names in a folder.
+// game, files on the host, the names in a folder, and a run of the converter program.
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,5 +85,25 @@ inline std::set<std::string> Names(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
 }
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs the converter with the arguments (already quoted where needed), output and errors together.
+inline RunResult RunConverter(const std::string& arguments) {
+  RunResult result;
+  const std::string command = std::string("'") + TESSELIMBRA_CONVERT_BINARY + "' " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 512> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+inline std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 }  // namespace convert_test
