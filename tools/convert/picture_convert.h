@@ -102,5 +102,8 @@ std::vector<uint8_t> EncodePcx(const Picture& picture);
 // Writes the bytes to a temporary file beside path and renames it into place, so that a
 // failure leaves no file behind. Throws ConvertError.
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+// The same for a file that must not exist yet: false, and nothing written, when path names one
+// already (even one made meanwhile by another program).
+bool WriteNewFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace convert
