@@ -35,7 +35,7 @@ trap 'exit 130' INT TERM
 c++ -O2 -std=c++20 "$root/bench/probe/close_message.cpp" -o "$work/close_message" -lX11 ||
   { echo "close_loop: cannot build the probe (libx11-dev)" >&2; exit 2; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || { echo "close_loop: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }

@@ -83,7 +83,7 @@ remove_root() {
 # start_xvfb WORK: a virtual X server on a display it picks itself; sets DISPLAY and xvfb_pid.
 start_xvfb() {
   local work=$1
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { cat "$work/xvfb.log"; return 1; }

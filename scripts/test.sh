@@ -26,9 +26,11 @@ rm -rf "$logs"
 mkdir -p "$logs"
 
 say() { printf '%s %-6s %s\n' "$(date +%H:%M:%S)" "$1" "$2"; }
-# "passed/run" of a finished or running CTest log, and how many failed so far.
+# CTest's line of a test that failed, timed out, crashed or could not run (a skipped one is none).
+failure='^ *[0-9]+/[0-9]+ Test +#.*(\*\*\*(Failed|Timeout|Exception)|Not Run)'
+# "finished/all" of a finished or running CTest log, and how many failed so far.
 tests_run() { grep -E '^ *[0-9]+/[0-9]+ Test +#' "$1" 2>/dev/null | tail -n 1 | awk '{ print $1 }'; }
-tests_failed() { grep -cE '^ *[0-9]+/[0-9]+ Test +#.*\*\*\*|Not Run' "$1" 2>/dev/null || true; }
+tests_failed() { grep -cE "$failure" "$1" 2>/dev/null || true; }
 
 # Runs one stage with its output in a log of its own; says when it starts and how it ended, and
 # notes it for the summary. False when the stage fails.
@@ -160,8 +162,8 @@ if [ -s "$state/failed" ]; then
     echo
     echo "=== $name failed; the whole log is $log"
     if grep -qE '^ *[0-9]+/[0-9]+ Test +#' "$log"; then
-      awk '/^ *[0-9]+\/[0-9]+ Test +#/ { shown = ($0 ~ /\*\*\*|Not Run/) } /^ *Start +[0-9]+:/ { shown = 0 }
-           shown' "$log"
+      failure=$failure awk '/^ *[0-9]+\/[0-9]+ Test +#/ { shown = ($0 ~ ENVIRON["failure"]) }
+                             /^ *Start +[0-9]+:/ { shown = 0 } shown' "$log"
       sed -n '/^The following tests FAILED:/,$p' "$log"
     else
       tail -n 60 "$log"

@@ -47,15 +47,8 @@ class X11ErrorsTest : public ::testing::Test {
     GTEST_FLAG_SET(death_test_style, "fast");
     std::string why;
     if (!server.Start(why)) GTEST_SKIP() << "no X server can be started here: " << why;
-    // A server whose last client leaves resets and drops new clients meanwhile: this one stays.
-    keeper = XOpenDisplay(server.Name().c_str());
-    ASSERT_NE(keeper, nullptr) << "cannot connect to " << server.Name();
-  }
-  void TearDown() override {
-    if (keeper != nullptr) XCloseDisplay(keeper);
   }
   VirtualDisplay server;
-  Display* keeper = nullptr;
 };
 
 TEST_F(X11ErrorsTest, ALateWakeupsAnswerIsIgnoredWhileTheWindowIsUpAndAfterSdlStops) {
