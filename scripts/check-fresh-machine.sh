@@ -135,7 +135,7 @@ as_user "$test_root" "cd tesselimbra && timeout 3600 $test_command" >"$out/test.
 run_pid=$!
 while kill -0 "$run_pid" 2>/dev/null; do
   sleep 60
-  echo "  $(date +%H:%M:%S) $(grep -E '^[0-9:]{8} ' "$out/test.log" | tail -n 1)"
+  echo "  $(grep -E '^[0-9:]{8} ' "$out/test.log" | tail -n 1)"
 done
 status=0
 wait "$run_pid" || status=$?

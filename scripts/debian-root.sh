@@ -108,5 +108,5 @@ as_root_in() {
 
 # The first shown top-level window of that title on DISPLAY, or nothing.
 shown_window() {
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+  { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; } | head -n 1
 }
