@@ -209,7 +209,7 @@ grep -qF "$home/.local/share/tesselimbra/HOLIDAYP.PCX" "$out/convert.log" || die
 for bundled in "$root"/pictures/*.PCX "$root/pictures/CREDITS"; do
   cmp -s "$bundled" "$folder/$(basename "$bundled")" || die "$(basename "$bundled") is not in the new folder"
 done
-[ "$(stat -c %U "$folder")" = "$user" ] || die "the folder does not belong to $user"
+[ "$(stat -c %u "$folder")" = "$(as_root_in "$play_root" id -u "$user")" ] || die "the folder does not belong to $user"
 echo "HOLIDAYP.PCX and the bundled pictures are in $home/.local/share/tesselimbra"
 
 echo

@@ -3,8 +3,9 @@
 # Release build with warnings as errors (and a short smoke run of the benchmarks), the same without
 # SDL (the headless program alone), and Clang with warnings as errors under the address and
 # undefined-behaviour sanitizers. The GCC and the Clang builds run side by side; each stage is
-# announced as it starts and ends, a status line every ten seconds tells how far each is (the
-# build's percentage, the tests run of the suite), and a summary closes the run. Every stage's
+# announced as it starts and ends, a status line every ten seconds while anything moves (every
+# minute while nothing does) tells how far each is (the build's percentage, the tests finished of
+# the suite and how many failed), and a summary closes the run. Every stage's
 # whole output is kept in build-logs/. TEST_JOBS=N builds and tests N at a time in each of the two
 # (default: the number of processors).
 set -euo pipefail
