@@ -58,6 +58,11 @@ cleanup() {
   rm -rf "$work/build"
   # The one who ran it through sudo can read and remove what is kept.
   if [ -n "${SUDO_UID:-}" ]; then chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$out"; fi
+  # Of the work folder only the logs stay, when they are kept there; nothing while a mount is left.
+  if ! grep -q " $work/" /proc/mounts; then
+    find "$work" -mindepth 1 -maxdepth 1 ! -path "$out" -exec rm -rf {} + 2>/dev/null
+    rmdir "$work" 2>/dev/null
+  fi
   echo "check-debian-install: screenshots and logs in $out"
   exit $status
 }

@@ -77,6 +77,11 @@ cleanup() {
   local dir
   for dir in "${roots[@]}"; do remove_root "$dir" || status=1; done
   if [ -n "${SUDO_UID:-}" ]; then chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$out"; fi
+  # Of the work folder only the logs stay, when they are kept there; nothing while a mount is left.
+  if ! grep -q " $work/" /proc/mounts; then
+    find "$work" -mindepth 1 -maxdepth 1 ! -path "$out" -exec rm -rf {} + 2>/dev/null
+    rmdir "$work" 2>/dev/null
+  fi
   echo "check-fresh-machine: logs in $out"
   exit $status
 }
