@@ -6,14 +6,17 @@
 #
 #   sudo scripts/check-debian-install.sh [--deb FILE] [--mirror URL] [--base DIR] [--recommends] [--out DIR]
 #
-# --deb FILE     the package to check (default: build it with cpack in build-deb/)
+# --deb FILE     the package to check (default: build it with cpack, outside the checkout)
 # --mirror URL   the Debian mirror for debootstrap (default: the first bookworm one in apt's sources)
 # --base DIR     copy this minimal bookworm instead of making one (it is left as it is)
 # --recommends   install as plain `apt-get install` does, with the recommended packages
 # --out DIR      where the screenshots and logs are kept (default: a new folder under /tmp)
+#
+# Everything it writes is outside the checkout, and under sudo the screenshots and logs belong to
+# the user who ran it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-suite=bookworm
+. "$root/scripts/debian-root.sh"
 deb="" mirror="" base="" recommends=0 out=""
 while [ $# -gt 0 ]; do
   case $1 in
@@ -33,25 +36,6 @@ done
 step() { echo; echo "=== $*"; }
 die() { echo "check-debian-install: FAILED: $*"; exit 1; }
 
-# The mirror of apt's own sources that serves the suite, from one-line or deb822 entries.
-find_mirror() {
-  local file
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -r "$file" ] || continue
-    awk -v s="$suite" '$1 == "deb" { n = 2; if ($2 ~ /^\[/) while ($n !~ /\]$/) n++; if ($2 ~ /^\[/) n++;
-         if ($(n + 1) == s) { print $n; exit } }' "$file"
-  done
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [ -r "$file" ] || continue
-    awk -v s="$suite" 'BEGIN { RS = ""; FS = "\n" }
-      { uri = ""; ok = 0
-        for (i = 1; i <= NF; i++) {
-          if ($i ~ /^URIs:/) { split(substr($i, 6), u, " "); uri = u[1] }
-          if ($i ~ /^Suites:/) { n = split(substr($i, 8), w, " "); for (j = 1; j <= n; j++) if (w[j] == s) ok = 1 }
-        }
-        if (ok && uri != "") { print uri; exit } }' "$file"
-  done
-}
 if [ -z "$mirror" ]; then
   mirror=$(find_mirror | head -n 1)
   [ -n "$mirror" ] || die "no $suite mirror in apt's sources; give one with --mirror URL"
@@ -62,23 +46,22 @@ chroot=$work/root
 [ -n "$out" ] || out=$work/out
 mkdir -p "$out"
 out=$(realpath "$out")
-mounted=()
-xvfb_pid="" game_pid=""
+game_pid=""
 cleanup() {
   local status=$?
   set +e
   # Only the two processes this check started, each by its id.
   if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount -R "${mounted[i]}" || { echo "check-debian-install: cannot unmount ${mounted[i]}"; status=1; }
-  done
-  if grep -q " $chroot/" /proc/mounts; then
-    echo "check-debian-install: $chroot still has mounts; it is left in place"
-    status=1
-  else
-    rm -rf "$chroot"
+  stop_xvfb
+  unmount_all || status=1
+  remove_root "$chroot" || status=1
+  rm -rf "$work/build"
+  # The one who ran it through sudo can read and remove what is kept.
+  if [ -n "${SUDO_UID:-}" ]; then chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$out"; fi
+  # Of the work folder only the logs stay, when they are kept there; nothing while a mount is left.
+  if ! grep -q " $work/" /proc/mounts; then
+    find "$work" -mindepth 1 -maxdepth 1 ! -path "$out" -exec rm -rf {} + 2>/dev/null
+    rmdir "$work" 2>/dev/null
   fi
   echo "check-debian-install: screenshots and logs in $out"
   exit $status
@@ -87,12 +70,14 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 if [ -z "$deb" ]; then
-  step "Building the package in build-deb/"
-  cmake -S "$root" -B "$root/build-deb" -DCMAKE_BUILD_TYPE=Release -DTESSELIMBRA_TESTS=OFF >"$out/cmake.log" 2>&1 || { cat "$out/cmake.log"; die "cmake"; }
-  cmake --build "$root/build-deb" -j"$(nproc)" >"$out/build.log" 2>&1 || { tail -n 30 "$out/build.log"; die "the build"; }
-  rm -f "$root"/build-deb/tesselimbra_*.deb
-  (cd "$root/build-deb" && cpack -G DEB >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; die "cpack"; }
-  deb=$(find "$root/build-deb" -maxdepth 1 -name 'tesselimbra_*.deb' | head -n 1)
+  step "Building the package in $work/build"
+  cmake -S "$root" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DTESSELIMBRA_TESTS=OFF >"$out/cmake.log" 2>&1 || { cat "$out/cmake.log"; die "cmake"; }
+  cmake --build "$work/build" -j"$(nproc)" >"$out/build.log" 2>&1 || { tail -n 30 "$out/build.log"; die "the build"; }
+  (cd "$work/build" && cpack -G DEB >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; die "cpack"; }
+  built=$(find "$work/build" -maxdepth 1 -name 'tesselimbra_*.deb' | head -n 1)
+  [ -n "$built" ] || die "cpack made no package"
+  deb=$out/$(basename "$built")
+  cp "$built" "$deb"
 fi
 [ -f "$deb" ] || die "no package $deb"
 echo "Package: $deb"
@@ -101,26 +86,12 @@ echo "Depends: $depends"
 
 if [ -n "$base" ]; then
   step "Copying the minimal $suite in $base"
-  cp -a "$base" "$chroot"
 else
   step "Making a minimal $suite with debootstrap (a few minutes)"
-  debootstrap --variant=minbase "$suite" "$chroot" "$mirror" >"$out/debootstrap.log" 2>&1 ||
-    { tail -n 20 "$out/debootstrap.log"; die "debootstrap"; }
 fi
-[ -x "$chroot/usr/bin/apt-get" ] || die "$chroot holds no Debian system"
-grep -q "^VERSION_ID=\"12\"" "$chroot/etc/os-release" || die "$chroot is not Debian 12"
-# The updates and security fixes, as an installed system has them.
-{
-  echo "deb $mirror $suite main"
-  echo "deb $mirror $suite-updates main"
-  echo "deb ${mirror%/debian}/debian-security $suite-security main"
-} >"$chroot/etc/apt/sources.list"
-cp /etc/resolv.conf "$chroot/etc/resolv.conf" 2>/dev/null || true
-
-mount -t proc proc "$chroot/proc" && mounted+=("$chroot/proc")
-mount -t sysfs sysfs "$chroot/sys" && mounted+=("$chroot/sys")
-mount --rbind /dev "$chroot/dev" && mount --make-rslave "$chroot/dev" && mounted+=("$chroot/dev")
-in_root() { chroot "$chroot" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
+make_debian_root "$chroot" "$mirror" "$base" "$out/debootstrap.log" || die "no minimal $suite"
+mount_system "$chroot" || die "cannot mount the system folders in $chroot"
+in_root() { as_root_in "$chroot" "$@"; }
 
 step "apt-get install ./$(basename "$deb")"
 cp "$deb" "$chroot/root/"
@@ -173,14 +144,8 @@ ls "$chroot"/usr/share/icons/hicolor/*/apps/"$icon".png >/dev/null 2>&1 || die "
 step "The game started as the launcher does, by a new player"
 in_root useradd --create-home --shell /bin/sh player
 home=/home/player
-mkdir -p "$chroot/tmp/.X11-unix"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$out/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || die "Xvfb did not start"
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
-mount --bind /tmp/.X11-unix "$chroot/tmp/.X11-unix" && mounted+=("$chroot/tmp/.X11-unix")
+start_xvfb "$work" || die "Xvfb did not start"
+bind_into /tmp/.X11-unix "$chroot/tmp/.X11-unix" || die "cannot show the X server's socket in $chroot"
 # The shell of this function becomes the chroot, and that the player's command: its id is the game's.
 as_player() {
   exec chroot --userspec=player:player "$chroot" /usr/bin/env -i HOME=$home USER=player LOGNAME=player SHELL=/bin/sh \

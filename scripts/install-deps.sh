@@ -1,21 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game needs to build, run and test, if any are missing.
+# Installs the Debian or Ubuntu packages that are missing, without asking anything.
+#   scripts/install-deps.sh [--play] [PACKAGE...]
+# --play: only what building and running the game and the picture converter need (scripts/play.sh);
+# without it, everything the tests, benchmarks, soak and fuzzing need as well. PACKAGE: more.
 set -euo pipefail
+# The game and the converter: a compiler, CMake, SDL2 (with Xlib), libpng, the image libraries the
+# converter reads photos with, and the console fonts the glyphs come from.
+play=(cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libjpeg-dev libgif-dev libtiff-dev
+      libwebp-dev console-setup-linux)
 # libsdl2-image-dev and netpbm: the PCX benchmark decodes its picture with them as well.
 # desktop-file-utils, appstream, dpkg-dev, file and man-db: the install and package tests; xdotool:
 # the window test of the title, the screenshots and Ctrl+Q; time: the long soak's figures.
-# libclang-rt-dev: libFuzzer and the sanitizer runtimes for scripts/fuzz.sh.
-packages=(cmake make g++ clang clang-format libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
-          console-setup-linux pkg-config ccache libsdl2-image-dev netpbm xvfb x11-utils libx11-dev
-          libxtst-dev desktop-file-utils appstream dpkg-dev file man-db xdotool time libclang-rt-dev libjpeg-dev libgif-dev \
-          libtiff-dev libwebp-dev "$@")
+# libclang-rt-dev: libFuzzer and the sanitizer runtimes; llvm: the symbolizer of the same version
+# as clang, which the sanitizers start to name the functions of a report or a suppression.
+tests=(clang clang-format llvm libclang-rt-dev libsdl2-image-dev libgtest-dev libbenchmark-dev ccache netpbm
+       xvfb x11-utils libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file man-db xdotool time)
+packages=("${play[@]}")
+if [ "${1:-}" = "--play" ]; then
+  shift
+else
+  packages+=("${tests[@]}")
+fi
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: every package needed is installed"
+  exit 0
+fi
+echo "install-deps: installing ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+# sudo clears the environment, so the setting that keeps debconf from asking goes through env.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+  -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold "${missing[@]}"

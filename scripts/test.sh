@@ -1,12 +1,89 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the sources, then builds and runs every test three ways: GCC with
-# warnings as errors (and a short smoke run of the benchmarks), the same without SDL (the headless
-# program alone), and Clang with warnings as errors under the address and undefined-behaviour sanitizers.
+# Installs what is missing, checks the sources, then builds and runs every test three ways: GCC in a
+# Release build with warnings as errors (and a short smoke run of the benchmarks), the same without
+# SDL (the headless program alone), and Clang with warnings as errors under the address and
+# undefined-behaviour sanitizers. The GCC and the Clang builds run side by side; each stage is
+# announced as it starts and ends, a status line every ten seconds while anything moves (every
+# minute while nothing does) tells how far each is (the build's percentage, the tests finished of
+# the suite and how many failed), and a summary closes the run. Every stage's
+# whole output is kept in build-logs/. TEST_JOBS=N builds and tests N at a time in each of the two
+# (default: the number of processors).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-"$root/scripts/check-source.sh"
-jobs=$(nproc)
+started=$SECONDS
+jobs=${TEST_JOBS:-$(nproc)}
+logs=$root/build-logs
+state=$(mktemp -d)
+lanes=()
+cleanup() {
+  # Only the two build lanes this script started, each by its id.
+  local pid
+  for pid in "${lanes[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$state"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+rm -rf "$logs"
+mkdir -p "$logs"
+
+say() { printf '%s %-6s %s\n' "$(date +%H:%M:%S)" "$1" "$2"; }
+# CTest's line of a test that failed, timed out, crashed or could not run (a skipped one is none).
+failure='^ *[0-9]+/[0-9]+ Test +#.*(\*\*\*(Failed|Timeout|Exception)|Not Run)'
+# "finished/all" of a finished or running CTest log, and how many failed so far.
+tests_run() { grep -E '^ *[0-9]+/[0-9]+ Test +#' "$1" 2>/dev/null | tail -n 1 | awk '{ print $1 }'; }
+tests_failed() { grep -cE "$failure" "$1" 2>/dev/null || true; }
+
+# Runs one stage with its output in a log of its own; says when it starts and how it ended, and
+# notes it for the summary. False when the stage fails.
+stage() {
+  local lane=$1 name=$2 log=$logs/$3
+  shift 3
+  say "$lane" "$name: started"
+  printf '%s\t%s\n' "$name" "$log" >"$state/$lane.now"
+  local begun=$SECONDS status=0
+  "$@" >"$log" 2>&1 || status=$?
+  local took=$((SECONDS - begun)) result=passed counted=""
+  [ $status -eq 0 ] || result=FAILED
+  if grep -qE '^ *[0-9]+/[0-9]+ Test +#' "$log"; then
+    counted=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 | awk '{ print $6 " tests, " $1 " failed" }')
+    [ -n "$counted" ] || counted="$(tests_run "$log") run, $(tests_failed "$log") failed"
+  fi
+  printf '%s\t%s\t%s\t%s\t%s\n' "$lane" "$name" "$result" "$took" "$counted" >>"$state/summary"
+  say "$lane" "$name: $result in ${took} s${counted:+ ($counted)}"
+  if [ $status -ne 0 ]; then
+    printf '%s\t%s\n' "$name" "$log" >>"$state/failed"
+    return 1
+  fi
+}
+
+# What a lane is doing now, for the status line.
+progress() {
+  local lane=$1 name log how
+  [ -s "$state/$lane.now" ] || return 0
+  IFS=$'\t' read -r name log <"$state/$lane.now"
+  case $name in
+    done) printf '%s: done' "$lane"; return ;;
+    *" tests")
+      how="$(tests_run "$log")"
+      printf '%s: %s %s, %s failed' "$lane" "$name" "${how:-starting}" "$(tests_failed "$log")"
+      ;;
+    *" build")
+      how=$(grep -oE '^\[ *[0-9]+%\]' "$log" 2>/dev/null | tail -n 1 | tr -d '[] ')
+      printf '%s: %s %s' "$lane" "$name" "${how:-configuring}"
+      ;;
+    *) printf '%s: %s' "$lane" "$name" ;;
+  esac
+}
+
+say test "install: the packages the tests need"
+begun=$SECONDS
+"$root/scripts/install-deps.sh" || { say test "install: FAILED"; exit 1; }
+printf '%s\t%s\t%s\t%s\t\n' test install done $((SECONDS - begun)) >>"$state/summary"
+say test "source check"
+begun=$SECONDS
+"$root/scripts/check-source.sh" || { say test "source check: FAILED"; exit 1; }
+printf '%s\t%s\t%s\t%s\t\n' test "source check" passed $((SECONDS - begun)) >>"$state/summary"
+
 launcher=()
 if command -v ccache >/dev/null; then
   # Paths are hashed relative to the checkout, so builds in other folders and other clones share the cache.
@@ -15,38 +92,99 @@ if command -v ccache >/dev/null; then
 fi
 # The sanitizer build's leak check ignores only what the desktop-bus library under SDL keeps.
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-run_build() {
-  local dir=$1; shift
-  echo "=== $dir"
-  cmake --fresh -S "$root" -B "$root/$dir" -DTESSELIMBRA_WERROR=ON "${launcher[@]}" "$@" >/dev/null
+
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake --fresh -S "$root" -B "$root/$dir" -DTESSELIMBRA_WERROR=ON "${launcher[@]}" "$@" || return 1
   cmake --build "$root/$dir" -j"$jobs"
-  ctest --test-dir "$root/$dir" -j"$jobs" --output-on-failure
 }
-gcc_builds() {
-  run_build build-gcc -DCMAKE_CXX_COMPILER=g++ -DTESSELIMBRA_BENCH=ON
-  echo "=== benchmarks (smoke run, not timed)"
-  "$root/build-gcc/tesselimbra_bench" --benchmark_min_time=0 --benchmark_format=console
-  # The same sources again without SDL: the objects come from the cache, only the program and tests differ.
-  run_build build-nosdl -DCMAKE_CXX_COMPILER=g++ -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON
+run_tests() { ctest --test-dir "$root/$1" -j"$jobs" --output-on-failure; }
+no_sdl_linked() {
+  ldd "$root/build-nosdl/tesselimbra"
   if ldd "$root/build-nosdl/tesselimbra" | grep -qi sdl; then
-    echo "test: the build without SDL links SDL"; return 1
+    echo "the build without SDL links SDL"
+    return 1
   fi
 }
-clang_build() {
-  run_build build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DTESSELIMBRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+gcc_lane() {
+  stage gcc "build-gcc build" build-gcc.build.log configure_and_build build-gcc -DCMAKE_CXX_COMPILER=g++ \
+    -DCMAKE_BUILD_TYPE=Release -DTESSELIMBRA_BENCH=ON || return 1
+  stage gcc "build-gcc tests" build-gcc.tests.log run_tests build-gcc || return 1
+  stage gcc "benchmarks (smoke run, not timed)" build-gcc.bench.log \
+    "$root/build-gcc/tesselimbra_bench" --benchmark_min_time=0 --benchmark_format=console || return 1
+  # The same sources again without SDL: the objects come from the cache, only the program and tests differ.
+  stage gcc "build-nosdl build" build-nosdl.build.log configure_and_build build-nosdl -DCMAKE_CXX_COMPILER=g++ \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON || return 1
+  stage gcc "build-nosdl tests" build-nosdl.tests.log run_tests build-nosdl || return 1
+  stage gcc "no SDL linked without SDL" build-nosdl.ldd.log no_sdl_linked || return 1
 }
-# The two compilers build side by side, each writing to its own log, shown in turn when both are done.
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
-gcc_builds >"$logs/gcc" 2>&1 &
+clang_lane() {
+  stage clang "build-sanitize build" build-sanitize.build.log configure_and_build build-sanitize \
+    -DCMAKE_CXX_COMPILER=clang++ -DTESSELIMBRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || return 1
+  stage clang "build-sanitize tests" build-sanitize.tests.log run_tests build-sanitize || return 1
+}
+# Each lane ends by saying so, whether it passed or not.
+run_lane() {
+  local lane=$1 status=0
+  "${lane}_lane" || status=$?
+  printf 'done\t\n' >"$state/$lane.now"
+  return $status
+}
+
+say test "GCC and Clang build side by side, $jobs jobs each; whole logs in build-logs/"
+run_lane gcc &
 gcc_pid=$!
-clang_build >"$logs/clang" 2>&1 &
+lanes+=("$gcc_pid")
+run_lane clang &
 clang_pid=$!
+lanes+=("$clang_pid")
+ticks=0 shown=""
+while kill -0 "$gcc_pid" 2>/dev/null || kill -0 "$clang_pid" 2>/dev/null; do
+  sleep 1
+  ticks=$((ticks + 1))
+  [ $((ticks % 10)) -eq 0 ] || continue
+  line="$(progress gcc) | $(progress clang)"
+  # A line when something moved, and one a minute while nothing does.
+  if [ "$line" != "$shown" ] || [ $((ticks % 60)) -eq 0 ]; then
+    say status "$line"
+    shown=$line
+  fi
+done
 failed=()
-wait $gcc_pid || failed+=("the GCC builds")
-wait $clang_pid || failed+=("the Clang sanitizer build")
-cat "$logs/gcc" "$logs/clang"
+wait "$gcc_pid" || failed+=("the GCC builds")
+wait "$clang_pid" || failed+=("the Clang sanitizer build")
+lanes=()
+
+# What failed, from its log: the failing tests with their output, or the end of a build.
+if [ -s "$state/failed" ]; then
+  while IFS=$'\t' read -r name log; do
+    echo
+    echo "=== $name failed; the whole log is $log"
+    if grep -qE '^ *[0-9]+/[0-9]+ Test +#' "$log"; then
+      failure=$failure awk '/^ *[0-9]+\/[0-9]+ Test +#/ { shown = ($0 ~ ENVIRON["failure"]) }
+                             /^ *Start +[0-9]+:/ { shown = 0 } shown' "$log"
+      sed -n '/^The following tests FAILED:/,$p' "$log"
+    else
+      tail -n 60 "$log"
+    fi
+  done <"$state/failed"
+fi
+
+echo
+echo "Summary"
+for lane in test gcc clang; do
+  while IFS=$'\t' read -r from name result took counted; do
+    if [ "$from" = "$lane" ]; then
+      printf '  %-6s %-36s %-7s %5s s  %s\n' "$lane" "$name" "$result" "$took" "$counted"
+    fi
+  done <"$state/summary"
+done
+elapsed=$((SECONDS - started))
 if [ ${#failed[@]} -gt 0 ]; then
   printf -v which '%s and ' "${failed[@]}"
-  echo "test: ${which% and } failed (see above)"; exit 1
+  echo "test: ${which% and } failed (see above) after $((elapsed / 60)) min $((elapsed % 60)) s"
+  exit 1
 fi
+echo "test: everything passed in $((elapsed / 60)) min $((elapsed % 60)) s"

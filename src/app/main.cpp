@@ -12,6 +12,7 @@
 #include "host/stop_signals.h"
 #include "host/window_host.h"  // the options are parsed in every build
 #include "shell/main_program.h"
+#include "shell/main_screen.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
       std::cout << Usage;
       return 0;
     } else if (arg == "--version") {
-      std::cout << "tesselimbra " << TESSELIMBRA_VERSION << "\n";
+      std::cout << "tesselimbra " << TESSELIMBRA_VERSION << " (plays TESSELIMBRA " << GameVersion << ")\n"
+                << TESSELIMBRA_VERSION << " is this program's version; " << GameVersion
+                << " is the game's own, as its start-up screen shows.\n";
       return 0;
     } else if (arg == "--headless") {
       headless = true;

@@ -90,9 +90,9 @@ bool WindowScreen::Open(std::string& reason) {
   if (!video_initialised_) {
     // SDL opens the input method here, which reads the compose table.
     const SmallComposeTable compose;
+    KeepLateWakeupsHarmless();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
     video_initialised_ = true;
-    KeepLateWakeupsHarmless();
   }
   // Without a window system SDL falls back to drivers whose windows nobody sees; the player
   // has to ask for one of those by name.

@@ -129,5 +129,5 @@ void ClearWorkAreas() {
 void ShowSplash() {
   TextColor(15);
   GotoXY(32, 11);
-  WriteLn("       TESSELIMBRA (V4.0)       ");
+  WriteLn("       TESSELIMBRA (" + GameVersion + ")       ");
 }

@@ -2,6 +2,10 @@
 // The fixed face of the program: title bar, grooves, sunken frames, menu buttons, and the
 // few operations that touch it again later.
 #include <cstdint>
+#include <string>
+
+// The game's own version, as the start-up line shows it.
+inline const std::string GameVersion = "V4.0";
 
 void DrawBevelFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // The lines of a double frame: outline, two inner lines along the bottom and right, then two

@@ -77,7 +77,9 @@ TEST_F(ProgramTest, StrictCommandLine) {
       {"bad scale", "--scale 0", 2, "--scale takes a whole number from 1 to 16\n"},
       {"bad aspect", "--aspect 16:9", 2, "--aspect takes 4:3 or 1:1\n"},
       {"help", "--help", 0, "usage:"},
-      {"version", "--version", 0, "tesselimbra "},
+      {"version", "--version", 0,
+       "tesselimbra " TESSELIMBRA_VERSION " (plays TESSELIMBRA V4.0)\n" TESSELIMBRA_VERSION
+       " is this program's version; V4.0 is the game's own, as its start-up screen shows.\n"},
       {"a good headless run", "--headless --replay run.rep", 0, ""},
   };
   for (const CommandCase& c : cases) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/replay.h"
+#include "support/game_output.h"
 #include "support/glyph_check.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
@@ -230,7 +231,7 @@ TEST_F(RealWindowTest, ExitClickedWhereTheWindowShowsItEndsTheGame) {
     ASSERT_EQ(::waitpid(game, nullptr, WNOHANG), 0) << "the game ended on a click beside EXIT";
     ClickAt(window, c.square, {55, 205, 0});
     EXPECT_EQ(WaitForExit(game), 0);
-    EXPECT_EQ(ReadHostFile(dir / "err.txt"), "");
+    EXPECT_EQ(GameMessages(ReadHostFile(dir / "err.txt")), "");
   }
 }
 
@@ -293,7 +294,7 @@ TEST_F(RealWindowTest, TheCloseMessageEndsTheGameAsExitDoes) {
   ASSERT_NE(XSendEvent(x, window, False, NoEventMask, &close), 0);
   XSync(x, False);
   EXPECT_EQ(WaitForExit(game), 0);
-  EXPECT_EQ(ReadHostFile(dir / "err.txt"), "");
+  EXPECT_EQ(GameMessages(ReadHostFile(dir / "err.txt")), "");
 }
 
 // SIGTERM, SIGINT and SIGHUP end the game as EXIT does while the file selector is open and
@@ -312,7 +313,7 @@ TEST_F(RealWindowTest, StopSignalsEndTheGameInTheSelectorAndInPlay) {
       ASSERT_EQ(::waitpid(game, nullptr, WNOHANG), 0) << "the game ended before the signal";
       ::kill(game, signal);
       EXPECT_EQ(WaitForExit(game), 0);
-      EXPECT_EQ(ReadHostFile(dir / "err.txt"), "");
+      EXPECT_EQ(GameMessages(ReadHostFile(dir / "err.txt")), "");
     }
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "host/window_host.h"
+#include "support/game_output.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/virtual_display.h"
@@ -110,7 +111,7 @@ TEST_F(WindowProgramTest, StopSignalsEndTheGameAsClosingTheWindowDoes) {
     ASSERT_TRUE(WindowShown());
     ::kill(game, signal);
     EXPECT_EQ(WaitForExit(game), 0);
-    EXPECT_EQ(ReadHostFile(dir / "err.txt"), "");
+    EXPECT_EQ(GameMessages(ReadHostFile(dir / "err.txt")), "");
     EXPECT_EQ(ReadHostFile(dir / "rec.rep").rfind("# recorded in the window\nclock ", 0), 0u);
   }
 }

@@ -39,6 +39,16 @@ install)
     warnings=$(MANWIDTH=80 man --warnings -l "$prefix/$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
     gzip -dc "$prefix/$page" | grep -q '@[A-Z_]*@' && fail "$page keeps a placeholder"
+    # No word or file name is broken across two lines: a line may end in a hyphen only where the
+    # page itself writes one between the two parts.
+    source=$(gzip -dc "$prefix/$page" | sed -E 's/\\-/-/g; s/\\f[BIRP]//g; s/\\%//g')
+    for width in 60 80 100; do
+      while read -r broken; do
+        grep -qF -- "$broken" <<<"$source" || fail "$page breaks $broken across two lines at $width columns"
+      done < <(LC_ALL=C MANWIDTH=$width man -l "$prefix/$page" 2>/dev/null |
+               awk '{ if (held != "") { word = $1; sub(/[,.;:)]+$/, "", word); print held word; held = "" } }
+                    /[A-Za-z0-9]-$/ { held = $NF }')
+    done
   done
   # The installed program finds its pictures beside its bin folder and gives them to a new folder.
   : >"$work/empty.replay"

@@ -38,10 +38,11 @@ bool VirtualDisplay::Start(std::string& why) {
   if (server_ == 0) {
     ::close(ready[0]);
     if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-    // Xvfb writes the number of a free display to the descriptor once it accepts clients.
+    // Xvfb writes the number of a free display to the descriptor once it accepts clients. Without
+    // -noreset it would reset each time its last client leaves, and drop clients that come meanwhile.
     const std::string fd = std::to_string(ready[1]);
     ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   ::close(ready[1]);

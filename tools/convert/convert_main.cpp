@@ -1,10 +1,15 @@
 // tesselimbra-convert: makes a picture the game can load from a common image file.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "app/player_folder.h"
 #include "picture_convert.h"
+#include "picture_name.h"
 
 namespace {
 
@@ -12,7 +17,7 @@ constexpr int ExitError = 1;
 constexpr int ExitUsage = 2;
 
 const char* const Help =
-    "Usage: tesselimbra-convert [OPTIONS] INPUT OUTPUT.PCX\n"
+    "Usage: tesselimbra-convert [OPTIONS] INPUT [OUTPUT.PCX]\n"
     "\n"
     "Converts an image (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM or QOI, of at most 50\n"
     "megapixels) into a 16-colour PCX picture that TESSELIMBRA loads with PATTERNS: 488 x 290\n"
@@ -30,17 +35,71 @@ const char* const Help =
     "                      for drawings and flat art)\n"
     "  --keep-scaled FILE  also write the scaled image before colour reduction as a PNG, 488 x\n"
     "                      290 with the same pixel shape (for comparisons)\n"
+    "  --dir DIR           write into DIR instead of your folder (when no OUTPUT is given)\n"
     "  --help              show this text\n"
     "\n"
-    "Name the output in the DOS form NAME.PCX (at most 8 letters) so that the game lists it as\n"
-    "it is. The file is written complete or not at all.\n"
+    "Without OUTPUT the picture goes into your folder, where the game plays and PATTERNS lists\n"
+    "it: $XDG_DATA_HOME/tesselimbra, or ~/.local/share/tesselimbra. A folder that does not\n"
+    "exist yet is made with the bundled pictures, as the game's first start makes it. The\n"
+    "picture is named in the DOS form from the input's name: its letters and digits in upper\n"
+    "case, at most eight (holiday.jpg gives HOLIDAY.PCX), PICTURE.PCX when it has none, with a\n"
+    "number at the end when the name is taken (HOLIDAY1.PCX, HOLIDAY2.PCX ...). It says where\n"
+    "the picture went.\n"
+    "\n"
+    "Name an OUTPUT in the same DOS form NAME.PCX (at most 8 letters) so that the game lists it\n"
+    "as it is; it replaces a file of that name. The file is written complete or not at all.\n"
     "\n"
     "Exit codes: 0 done, 1 the input cannot be read or the output cannot be written, 2 a bad\n"
-    "command line.\n";
+    "command line, or no OUTPUT and no folder (neither XDG_DATA_HOME nor HOME names one).\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "tesselimbra-convert: %s\nTry 'tesselimbra-convert --help'.\n", problem.c_str());
   return ExitUsage;
+}
+
+// The folder a picture goes into when no output is named: DIR of --dir, else the player's own.
+bool ChooseFolder(const std::string& dirOption, std::filesystem::path& folder) {
+  if (!dirOption.empty()) {
+    folder = dirOption;
+    return true;
+  }
+  const auto own = DefaultPlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (!own) return false;
+  folder = *own;
+  return true;
+}
+
+// Makes the folder as the game's first start makes it; false when it cannot be had.
+bool PrepareFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string message;
+  const FolderOutcome outcome = PreparePlayerFolder(folder, BundledPicturesFolder(executable), message);
+  if (!message.empty()) std::fprintf(stderr, "tesselimbra-convert: %s\n", message.c_str());
+  if (outcome == FolderOutcome::Made)
+    std::printf("Made %s, with copies of the bundled pictures.\n", folder.c_str());
+  return outcome != FolderOutcome::Failed;
+}
+
+// Writes the picture into the folder under the first free name made from the input's name.
+std::string WriteUnderFreeName(const std::filesystem::path& folder, const std::string& input,
+                               const std::vector<uint8_t>& bytes) {
+  const std::string stem = convert::PictureStem(input);
+  std::vector<std::string> entries;
+  for (;;) {
+    std::error_code ec;
+    entries.clear();
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      entries.push_back(it->path().filename().string());
+    if (ec) throw convert::ConvertError("cannot list " + folder.string() + ": " + ec.message());
+    const std::string name = convert::FreePictureName(stem, entries);
+    if (name.empty())
+      throw convert::ConvertError("cannot write into " + folder.string() + ": every name for " + stem +
+                                  " is taken");
+    const std::string path = (folder / name).string();
+    // A file of that name made meanwhile is kept; the names are looked at again.
+    if (convert::WriteNewFileAtomically(path, bytes)) return path;
+  }
 }
 
 }  // namespace
@@ -48,6 +107,7 @@ int Usage(const std::string& problem) {
 int main(int argc, char** argv) {
   convert::Options options;
   std::string keepScaled;
+  std::string dirOption;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -56,10 +116,13 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--fit") {
       options.fit = convert::Fit::Letterbox;
-    } else if (arg == "--dither" || arg == "--keep-scaled") {
+    } else if (arg == "--dither" || arg == "--keep-scaled" || arg == "--dir") {
       if (i + 1 >= argc) return Usage("option " + arg + " needs a value");
       const std::string value = argv[++i];
-      if (arg == "--keep-scaled") {
+      if (arg == "--dir") {
+        if (value.empty()) return Usage("--dir needs a folder name");
+        dirOption = value;
+      } else if (arg == "--keep-scaled") {
         if (value.empty()) return Usage("--keep-scaled needs a file name");
         keepScaled = value;
       } else if (value == "fs") {
@@ -79,24 +142,38 @@ int main(int argc, char** argv) {
       files.push_back(arg);
     }
   }
-  if (files.size() != 2) return Usage("give one input image and one output file");
-  if (files[0].empty() || files[1].empty()) return Usage("a file name is empty");
+  if (files.empty() || files.size() > 2) return Usage("give one input image and at most one output file");
+  if (files.size() == 2 && !dirOption.empty()) return Usage("give an output file or --dir DIR, not both");
+  for (const std::string& file : files)
+    if (file.empty()) return Usage("a file name is empty");
+  const std::string output = files.size() == 2 ? files[1] : "";
   // Writing over the input (by any name, or a link to it) would lose the picture it is made from.
-  for (const std::string& output : {files[1], keepScaled}) {
-    if (!output.empty() && convert::SameFile(files[0], output)) {
-      std::fprintf(stderr, "tesselimbra-convert: cannot write %s: it is the input image\n", output.c_str());
+  for (const std::string& target : {output, keepScaled}) {
+    if (!target.empty() && convert::SameFile(files[0], target)) {
+      std::fprintf(stderr, "tesselimbra-convert: cannot write %s: it is the input image\n", target.c_str());
       return ExitError;
     }
   }
-  if (!keepScaled.empty() && (keepScaled == files[1] || convert::SameFile(keepScaled, files[1]))) {
+  if (!keepScaled.empty() && !output.empty() && (keepScaled == output || convert::SameFile(keepScaled, output))) {
     return Usage("--keep-scaled names the output file");
   }
+  std::filesystem::path folder;
+  if (files.size() == 1 && !ChooseFolder(dirOption, folder))
+    return Usage("neither XDG_DATA_HOME nor HOME names a folder; give --dir DIR or an output file");
   try {
     const convert::ScaledImage scaled = convert::LoadScaledImage(files[0], options.fit);
     if (!keepScaled.empty()) convert::SaveImagePng(scaled.image, keepScaled);
     const convert::Picture picture = convert::ConvertScaledImage(scaled, options.dither);
-    convert::WriteFileAtomically(files[1], convert::EncodePcx(picture));
-    std::printf("%s: %d x %d, colours 1-11 are EGA codes", files[1].c_str(), convert::PictureWidth,
+    const std::vector<uint8_t> bytes = convert::EncodePcx(picture);
+    std::string written;
+    if (files.size() == 2) {
+      convert::WriteFileAtomically(files[1], bytes);
+      written = files[1];
+    } else {
+      if (!PrepareFolder(folder)) return ExitError;
+      written = WriteUnderFreeName(folder, files[0], bytes);
+    }
+    std::printf("%s: %d x %d, colours 1-11 are EGA codes", written.c_str(), convert::PictureWidth,
                 convert::PictureHeight);
     for (int i = 1; i <= 11; ++i) std::printf(" %d", picture.codes[static_cast<size_t>(i)]);
     std::printf("\n");

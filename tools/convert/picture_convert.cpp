@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -565,11 +566,10 @@ std::vector<uint8_t> EncodePcx(const Picture& picture) {
   return bytes;
 }
 
-void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    throw ConvertError("cannot write " + path + ": not a regular file");
-  }
+namespace {
+
+// Writes the bytes to a new temporary file beside path and returns its name. Throws ConvertError.
+std::string WriteBeside(const std::string& path, const std::vector<uint8_t>& bytes) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -597,11 +597,43 @@ void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     unlink(temporary.c_str());
     throw ConvertError("cannot write " + path + ": " + SystemReason());
   }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = SystemReason();
-    unlink(temporary.c_str());
-    throw ConvertError("cannot write " + path + ": " + reason);
+  return temporary;
+}
+
+[[noreturn]] void GiveUp(const std::string& temporary, const std::string& path) {
+  const std::string reason = SystemReason();
+  unlink(temporary.c_str());
+  throw ConvertError("cannot write " + path + ": " + reason);
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    throw ConvertError("cannot write " + path + ": not a regular file");
   }
+  const std::string temporary = WriteBeside(path, bytes);
+  if (rename(temporary.c_str(), path.c_str()) != 0) GiveUp(temporary, path);
+}
+
+bool WriteNewFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) return false;
+  const std::string temporary = WriteBeside(path, bytes);
+  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  if (errno != EINVAL && errno != ENOSYS) GiveUp(temporary, path);
+  // A file system that cannot rename without replacing: the name was free a moment ago.
+  if (lstat(path.c_str(), &info) == 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  if (rename(temporary.c_str(), path.c_str()) != 0) GiveUp(temporary, path);
+  return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

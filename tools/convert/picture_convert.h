@@ -129,5 +129,8 @@ std::vector<uint8_t> EncodePcx(const Picture& picture);
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 // True when both names lead to one file (the same device and inode); false when either is missing.
 bool SameFile(const std::string& a, const std::string& b);
+// The same for a file that must not exist yet: false, and nothing written, when path names one
+// already (even one made meanwhile by another program).
+bool WriteNewFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace convert

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/player_folder.h"
 #include "pcx_check.h"
 #include "picture_convert.h"
 #include "support/scratch_directory.h"
@@ -295,8 +296,14 @@ TEST(ConvertCommandLine, ErrorsLeaveNoFile) {
       {"output is a folder", Quoted(good) + " " + Quoted(folder.Path() / "sub"), 1,
        "cannot write " + p + "/sub: not a regular file"},
       {"output is a device", Quoted(good) + " /dev/full", 1, "cannot write /dev/full: not a regular file"},
-      {"no files", "", 2, "give one input image and one output file"},
-      {"one file", Quoted(good), 2, "give one input image and one output file"},
+      {"no files", "", 2, "give one input image and at most one output file"},
+      {"three files", Quoted(good) + " " + out + " " + out, 2,
+       "give one input image and at most one output file"},
+      {"no output and no folder", Quoted(good), 2,
+       "neither XDG_DATA_HOME nor HOME names a folder; give --dir DIR or an output file"},
+      {"an output and --dir", "--dir " + p + " " + Quoted(good) + " " + out, 2,
+       "give an output file or --dir DIR, not both"},
+      {"--dir without value", Quoted(good) + " --dir", 2, "option --dir needs a value"},
       {"unknown option", "--sharpen " + Quoted(good) + " " + out, 2, "unknown option --sharpen"},
       {"bad dither", "--dither ordered " + Quoted(good) + " " + out, 2, "--dither takes fs or none"},
       {"dither without value", Quoted(good) + " " + out + " --dither", 2, "option --dither needs a value"},
@@ -318,7 +325,74 @@ TEST(ConvertCommandLine, ErrorsLeaveNoFile) {
 TEST(ConvertCommandLine, HelpDescribesTheOptions) {
   const RunResult result = RunConverter("--help");
   EXPECT_EQ(result.exitCode, 0);
-  for (const char* words : {"INPUT OUTPUT.PCX", "--fit", "--dither fs|none", "488 x 290", "Exit codes"}) {
+  for (const char* words :
+       {"INPUT [OUTPUT.PCX]", "--fit", "--dither fs|none", "--dir DIR", "488 x 290", "Exit codes"}) {
     EXPECT_NE(result.output.find(words), std::string::npos) << words;
   }
+}
+
+// Without an output the picture goes into the player's folder under a name made from the photo's,
+// the folder made at first use as the game's first start makes it; --dir DIR in place of it.
+TEST(ConvertCommandLine, WithoutAnOutputThePictureGoesIntoTheFolderMadeAtFirstUse) {
+  const ScratchDirectory scratch(ScratchDirectory::Aside);
+  const fs::path photo = scratch.Path() / "my holiday.png";
+  SaveImagePng(Flat(40, 30, {0.2f, 0.5f, 0.8f}), photo.string());
+  // Another photo of the same name, of another colour.
+  fs::create_directory(scratch.Path() / "other");
+  const fs::path otherPhoto = scratch.Path() / "other" / "my holiday.png";
+  SaveImagePng(Flat(40, 30, {0.9f, 0.1f, 0.1f}), otherPhoto.string());
+  const fs::path home = scratch.Path() / "home";
+  fs::create_directory(home);
+  const fs::path bundled = fs::path(TESSELIMBRA_SOURCE_DIR) / "pictures";
+  const auto holdsTheBundledFiles = [&](const fs::path& folder) {
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(bundled)) {
+      if (!IsBundledFile(entry.path())) continue;
+      ++files;
+      EXPECT_EQ(ReadBytes(folder / entry.path().filename()), ReadBytes(entry.path())) << entry.path();
+    }
+    EXPECT_GT(files, 1);
+  };
+  const auto isPicture = [](const fs::path& file) {
+    const DecodedPcx pcx = DecodePcxIndependently(ReadBytes(file));
+    return pcx.width == PictureWidth && pcx.height == PictureHeight && pcx.planes == 4;
+  };
+  const struct Case {
+    const char* name;
+    std::string environment, options;
+    fs::path folder;
+  } cases[] = {
+      {"HOME", "HOME=" + Quoted(home), "", home / ".local" / "share" / "tesselimbra"},
+      {"XDG_DATA_HOME", "HOME=" + Quoted(home) + " XDG_DATA_HOME=" + Quoted(scratch.Path() / "data"), "",
+       scratch.Path() / "data" / "tesselimbra"},
+      {"--dir", "HOME=" + Quoted(home), "--dir " + Quoted(scratch.Path() / "play"), scratch.Path() / "play"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(fs::exists(c.folder));
+    const RunResult first = RunConverter(c.options + " " + Quoted(photo), c.environment);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    holdsTheBundledFiles(c.folder);
+    EXPECT_TRUE(isPicture(c.folder / "MYHOLIDA.PCX"));
+    EXPECT_NE(first.output.find("Made " + c.folder.string() + ", with copies of the bundled pictures."),
+              std::string::npos)
+        << first.output;
+    EXPECT_NE(first.output.find((c.folder / "MYHOLIDA.PCX").string() + ": 488 x 290"), std::string::npos)
+        << first.output;
+    // The second picture of the same name gets a number; the first stays as it was.
+    const std::vector<uint8_t> firstBytes = ReadBytes(c.folder / "MYHOLIDA.PCX");
+    const RunResult second = RunConverter(c.options + " " + Quoted(otherPhoto), c.environment);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(isPicture(c.folder / "MYHOLID1.PCX"));
+    EXPECT_NE(ReadBytes(c.folder / "MYHOLID1.PCX"), firstBytes);
+    EXPECT_EQ(ReadBytes(c.folder / "MYHOLIDA.PCX"), firstBytes);
+    EXPECT_EQ(second.output.find("Made "), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find((c.folder / "MYHOLID1.PCX").string() + ": 488 x 290"), std::string::npos)
+        << second.output;
+  }
+  // No picture and no folder when the photo cannot be read.
+  const fs::path fresh = scratch.Path() / "fresh";
+  const RunResult bad = RunConverter("--dir " + Quoted(fresh) + " " + Quoted(scratch.Path() / "none.png"));
+  EXPECT_EQ(bad.exitCode, 1) << bad.output;
+  EXPECT_FALSE(fs::exists(fresh));
 }

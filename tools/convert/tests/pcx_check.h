@@ -92,9 +92,12 @@ struct RunResult {
 };
 
 // Runs the converter with the arguments (already quoted where needed), output and errors together.
-inline RunResult RunConverter(const std::string& arguments) {
+// The environment names no player's folder unless the test gives one (as "HOME='...'"), so that
+// no run ever writes into the tester's own.
+inline RunResult RunConverter(const std::string& arguments, const std::string& environment = "") {
   RunResult result;
-  const std::string command = std::string("'") + TESSELIMBRA_CONVERT_BINARY + "' " + arguments + " 2>&1";
+  const std::string command = "env -u XDG_DATA_HOME -u HOME " + environment + " '" +
+                              TESSELIMBRA_CONVERT_BINARY + "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
   std::array<char, 512> buffer{};
