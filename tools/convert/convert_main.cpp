@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
       return ExitError;
     }
   }
-  if (!keepScaled.empty() && !output.empty() && (keepScaled == output || convert::SameFile(keepScaled, output))) {
+  if (!keepScaled.empty() && !output.empty() &&
+      (keepScaled == output || convert::SameFile(keepScaled, output))) {
     return Usage("--keep-scaled names the output file");
   }
   std::filesystem::path folder;
