@@ -6,8 +6,12 @@
 #include <iostream>
 #include <string>
 
+#include "app/folder_lock.h"
 #include "app/player_folder.h"
 #include "host/headless_host.h"
+#if TESSELIMBRA_WINDOW
+#include "host/message_box.h"
+#endif
 #include "host/replay.h"
 #include "host/stop_signals.h"
 #include "host/window_host.h"  // the options are parsed in every build
@@ -119,6 +123,15 @@ int main(int argc, char** argv) {
     folder = folderPath->string();
   }
   if (!folder.empty() && !EnterPlayerFolder(folder)) return 2;
+
+  FolderLock folderLock;
+  if (std::string message; !folderLock.Take(std::filesystem::current_path(ec), message)) {
+    message = Printable(message);
+#if TESSELIMBRA_WINDOW
+    if (!headless) ShowErrorBox(message);
+#endif
+    return Refuse(message);
+  }
 
   if (headless) {
     std::string text, error;
