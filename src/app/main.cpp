@@ -1,7 +1,9 @@
 // Command line: the window by default, or a headless run from a replay file.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -51,7 +53,8 @@ bool EnterPlayerFolder(const std::filesystem::path& folder) {
   if (!message.empty()) std::cerr << "tesselimbra: " << Printable(message) << "\n";
   if (outcome == FolderOutcome::Failed) return false;
   if (::chdir(folder.c_str()) != 0) {
-    std::cerr << "tesselimbra: cannot enter " << Printable(folder.string()) << "\n";
+    std::cerr << "tesselimbra: cannot enter the folder " << Printable(folder.string()) << ": "
+              << std::strerror(errno) << "\n";
     return false;
   }
   return true;
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return BadUsage(arg + " needs a value");
       folder = argv[++i];
       if (folder.empty()) return BadUsage("--dir needs a folder name, not an empty one");
+      folder = NormalFolder(folder).string();
     } else if (arg == "--replay" || arg == "--record" || arg == "--scale" || arg == "--aspect") {
       if (i + 1 >= argc) return BadUsage(arg + " needs a value");
       const std::string value = argv[++i];
