@@ -12,6 +12,7 @@
 
 #include "host/compose_table.h"
 #include "host/x11_errors.h"
+#include "host/x11_window_manager.h"
 #include "platform/dos.h"
 #include "platform/mouse_driver.h"
 
@@ -230,6 +231,12 @@ void WindowScreen::UpdateOsPointerAfterResize() {
 
 void WindowScreen::ToggleFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Unless it is granted, the window stays as it is and clicks are mapped into it as before.
+  if (!fullscreen && !CanGrantFullscreen(window_.get())) {
+    StandardError() << "tesselimbra: no window manager to grant full screen; the window stays as it is\n"
+                    << std::flush;
+    return;
+  }
   SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   forced_ = true;
 }

@@ -459,6 +459,24 @@ TEST_F(RealWindowTest, AWindowTooLargeForTheDisplayIsMadeToFitInsideIt) {
       << ReadHostFile(dir / "err.txt");
 }
 
+// Without a window manager nobody grants full screen: F11 leaves the window as it is, and a
+// click still acts where the window shows the button.
+TEST_F(RealWindowTest, FullScreenNotGrantedLeavesTheClicksWhereTheWindowShowsThem) {
+  const pid_t game = StartGame({"--aspect", "1:1", "--scale", "1"});
+  const Window window = GameWindow();
+  ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
+  MovePointer(window, true, 300, 200);
+  const KeyCode f11 = XKeysymToKeycode(x, XK_F11);
+  XTestFakeKeyEvent(x, f11, True, CurrentTime);
+  XTestFakeKeyEvent(x, f11, False, CurrentTime);
+  XSync(x, False);
+  Pause(800);
+  ClickAt(window, true, {55, 205, 0});
+  EXPECT_EQ(WaitForExit(game), 0) << "EXIT clicked where the window shows it";
+  EXPECT_NE(ReadHostFile(dir / "err.txt").find("no window manager to grant full screen"), std::string::npos)
+      << ReadHostFile(dir / "err.txt");
+}
+
 TEST_F(RealWindowTest, TheSquareWindowShowsWhatTheHeadlessHostShows) {
   // The same clicks with the same pauses, headless in a folder of its own.
   std::string replay = "wait 800\n";
