@@ -1,13 +1,19 @@
 // Command line: the window by default, or a headless run from a replay file.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "app/folder_lock.h"
 #include "app/player_folder.h"
 #include "host/headless_host.h"
+#if TESSELIMBRA_WINDOW
+#include "host/message_box.h"
+#endif
 #include "host/replay.h"
 #include "host/stop_signals.h"
 #include "host/window_host.h"  // the options are parsed in every build
@@ -48,7 +54,8 @@ bool EnterPlayerFolder(const std::filesystem::path& folder) {
   if (!message.empty()) std::cerr << "tesselimbra: " << Printable(message) << "\n";
   if (outcome == FolderOutcome::Failed) return false;
   if (::chdir(folder.c_str()) != 0) {
-    std::cerr << "tesselimbra: cannot enter " << Printable(folder.string()) << "\n";
+    std::cerr << "tesselimbra: cannot enter the folder " << Printable(folder.string()) << ": "
+              << std::strerror(errno) << "\n";
     return false;
   }
   return true;
@@ -84,6 +91,7 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return BadUsage(arg + " needs a value");
       folder = argv[++i];
       if (folder.empty()) return BadUsage("--dir needs a folder name, not an empty one");
+      folder = NormalFolder(folder).string();
     } else if (arg == "--replay" || arg == "--record" || arg == "--scale" || arg == "--aspect") {
       if (i + 1 >= argc) return BadUsage(arg + " needs a value");
       const std::string value = argv[++i];
@@ -122,6 +130,15 @@ int main(int argc, char** argv) {
     folder = folderPath->string();
   }
   if (!folder.empty() && !EnterPlayerFolder(folder)) return 2;
+
+  FolderLock folderLock;
+  if (std::string message; !folderLock.Take(std::filesystem::current_path(ec), message)) {
+    message = Printable(message);
+#if TESSELIMBRA_WINDOW
+    if (!headless) ShowErrorBox(message);
+#endif
+    return Refuse(message);
+  }
 
   if (headless) {
     std::string text, error;

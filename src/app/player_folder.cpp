@@ -1,9 +1,12 @@
 #include "app/player_folder.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -23,7 +26,46 @@ bool HoldsBundledFiles(const fs::path& folder) {
   return false;
 }
 
+// Copies a file into a new one, byte for byte; 0 or the errno of what failed. The library's
+// copy can report a full disk as an input/output error, and the player is told the cause.
+int CopyNewFile(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return error;
+  }
+  int error = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) error = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < got && error == 0;) {
+      const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno != EINTR) error = errno;
+      if (put > 0) done += put;
+    }
+    if (error != 0) break;
+  }
+  ::close(in);
+  if (::close(out) != 0 && error == 0) error = errno;
+  return error;
+}
+
 }  // namespace
+
+fs::path NormalFolder(const fs::path& folder) {
+  fs::path normal = folder.lexically_normal();
+  // "NEW/" names the folder NEW, as "a//b/./" names a/b.
+  if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+  return normal;
+}
 
 std::optional<fs::path> DefaultPlayerFolder(const char* xdgDataHome, const char* home) {
   // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
@@ -45,7 +87,8 @@ bool IsBundledFile(const fs::path& file) {
   return name == "CREDITS" || (name.size() > 4 && name.ends_with(".PCX"));
 }
 
-FolderOutcome PreparePlayerFolder(const fs::path& folder, const fs::path& bundled, std::string& message) {
+FolderOutcome PreparePlayerFolder(const fs::path& given, const fs::path& bundled, std::string& message) {
+  const fs::path folder = NormalFolder(given);
   std::error_code ec;
   const fs::file_status status = fs::status(folder, ec);
   if (fs::is_directory(status)) return FolderOutcome::Existing;
@@ -56,13 +99,13 @@ FolderOutcome PreparePlayerFolder(const fs::path& folder, const fs::path& bundle
   const fs::path parent = folder.parent_path().empty() ? fs::path(".") : folder.parent_path();
   fs::create_directories(parent, ec);
   if (ec) {
-    message = "cannot make " + parent.string() + ": " + ec.message();
+    message = "cannot make the folder " + parent.string() + ": " + ec.message();
     return FolderOutcome::Failed;
   }
   const fs::path fresh = parent / (folder.filename().string() + ".new-" + std::to_string(::getpid()));
   fs::remove_all(fresh, ec);
   if (!fs::create_directory(fresh, ec)) {
-    message = "cannot make " + fresh.string() + ": " + ec.message();
+    message = "cannot make the folder " + folder.string() + ": " + ec.message();
     return FolderOutcome::Failed;
   }
   std::vector<fs::path> files;
@@ -72,8 +115,9 @@ FolderOutcome PreparePlayerFolder(const fs::path& folder, const fs::path& bundle
     message =
         "warning: no bundled pictures in " + bundled.string() + "; " + folder.string() + " starts empty";
   for (const fs::path& file : files) {
-    if (!fs::copy_file(file, fresh / file.filename(), fs::copy_options::none, ec)) {
-      message = "cannot copy " + file.string() + " into " + fresh.string() + ": " + ec.message();
+    if (const int error = CopyNewFile(file, fresh / file.filename()); error != 0) {
+      message = "cannot copy the bundled pictures into " + folder.string() + ": " + std::strerror(error) +
+                " (at " + file.filename().string() + ")";
       fs::remove_all(fresh, ec);
       return FolderOutcome::Failed;
     }
@@ -85,7 +129,7 @@ FolderOutcome PreparePlayerFolder(const fs::path& folder, const fs::path& bundle
     std::error_code ignored;
     fs::remove_all(fresh, ignored);
     if (fs::is_directory(folder, ignored)) return FolderOutcome::Existing;
-    message = "cannot make " + folder.string() + ": " + ec.message();
+    message = "cannot make the folder " + folder.string() + ": " + ec.message();
     return FolderOutcome::Failed;
   }
   return FolderOutcome::Made;

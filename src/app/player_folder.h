@@ -10,6 +10,9 @@
 // nothing when neither gives an absolute path.
 std::optional<std::filesystem::path> DefaultPlayerFolder(const char* xdgDataHome, const char* home);
 
+// The folder a name gives, without empty or "." parts and without a trailing slash.
+std::filesystem::path NormalFolder(const std::filesystem::path& folder);
+
 // The bundled pictures: share/tesselimbra beside the program's bin folder when it holds any,
 // else the source tree's pictures (a program run from its build folder).
 std::filesystem::path BundledPicturesFolder(const std::filesystem::path& executable);

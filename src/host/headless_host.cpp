@@ -55,11 +55,22 @@ bool HeadlessHost::OpenDisplay(std::string& reason) {
 
 void HeadlessHost::CloseDisplay() {}
 
-// A query costs 1 ms; once every event has been applied, the next read of input ends the
-// run as a closed window would, and so does a stop signal at any query or delay.
+namespace {
+// Long waits are crossed in jumps of this many milliseconds: a multiple of every polling loop's
+// length in queries up to 16, so that the next event meets the loop at the query it would have.
+constexpr int64_t JumpMs = 720720;
+}  // namespace
+
+// A query costs 1 ms; once every event has been applied and the last wait has passed, the next
+// read of input ends the run as a closed window would, and so does a stop signal at any query
+// or delay. A read long before the next event is due lets the clock jump: the program is only
+// polling, and what it draws then depends on the time alone.
 void HeadlessHost::InputQuery(QueryKind kind) {
   if (StopSignalled()) Halt(0);
-  if (kind == QueryKind::Read && next_ >= replay_.events.size()) Halt(0);
+  if (kind == QueryKind::Read) {
+    if (next_ >= replay_.events.size() && now_ms_ >= due_ms_) Halt(0);
+    if (due_ms_ - now_ms_ > JumpMs) now_ms_ += (due_ms_ - now_ms_ - 1) / JumpMs * JumpMs;
+  }
   ++step_;
   now_ms_ += 1;
   ApplyDue();

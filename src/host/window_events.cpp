@@ -11,6 +11,11 @@ bool ShouldRecordMove(const RecordedPointer& last, int screenX, int screenY, int
   return screenX != last.recordedX || screenY != last.recordedY || movedByProgram;
 }
 
+ButtonChanges ButtonEventChanges(bool driverHolds, bool down) {
+  if (driverHolds == down) return {2, {!down, down}};
+  return {1, {down, false}};
+}
+
 int64_t WindowEvents::RecordingTime_ms() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                recording_start_)
@@ -72,6 +77,7 @@ void WindowEvents::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: screen_.ReadRefreshInterval(); break;
     case SDL_WINDOWEVENT_LEAVE: screen_.ShowOsPointer(true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: ReleaseHeldButtons(); break;
     default: break;
   }
 }
@@ -121,7 +127,25 @@ void WindowEvents::DeliverPointer(int screenX, int screenY) {
   pointer_.driverY = after.y;
 }
 
+namespace {
+int DriverBit(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 1 << static_cast<int>(MouseButton::Left);
+    case SDL_BUTTON_RIGHT: return 1 << static_cast<int>(MouseButton::Right);
+    case SDL_BUTTON_MIDDLE: return 1 << static_cast<int>(MouseButton::Middle);
+    default: return 0;
+  }
+}
+}  // namespace
+
 void WindowEvents::DeliverButton(uint8_t sdlButton, bool down) {
+  const int bit = DriverBit(sdlButton);
+  if (bit == 0) return;
+  const ButtonChanges changes = ButtonEventChanges((MouseDriverState().buttons & bit) != 0, down);
+  for (int i = 0; i < changes.count; ++i) DeliverButtonChange(sdlButton, changes.down[i]);
+}
+
+void WindowEvents::DeliverButtonChange(uint8_t sdlButton, bool down) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT: MouseDriverButton(MouseButton::Left, down); break;
     case SDL_BUTTON_RIGHT: MouseDriverButton(MouseButton::Right, down); break;
@@ -130,6 +154,11 @@ void WindowEvents::DeliverButton(uint8_t sdlButton, bool down) {
   }
   // Replays know the left and the right button only.
   if (Recording()) recorder_->Button(RecordingTime_ms(), sdlButton == SDL_BUTTON_RIGHT, down);
+}
+
+void WindowEvents::ReleaseHeldButtons() {
+  for (const uint8_t sdlButton : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE})
+    if ((MouseDriverState().buttons & DriverBit(sdlButton)) != 0) DeliverButtonChange(sdlButton, false);
 }
 
 void WindowEvents::PushKey(uint8_t code) {

@@ -3,6 +3,7 @@
 // written to a recording when one is kept.
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,16 @@ struct RecordedPointer {
 };
 bool ShouldRecordMove(const RecordedPointer& last, int screenX, int screenY, int driverXBefore,
                       int driverYBefore);
+
+// The changes a button event of the window makes to the driver, given whether the driver holds
+// that button. A press the driver already holds brings first the release it missed; a release of
+// a button it does not hold brings first the press it missed: after the window lost its focus
+// in a press (the driver was told of a release then), the window system keeps the next press.
+struct ButtonChanges {
+  int count = 0;
+  std::array<bool, 2> down{};  // each change: pressed (true) or released
+};
+ButtonChanges ButtonEventChanges(bool driverHolds, bool down);
 
 class WindowEvents {
  public:
@@ -43,6 +54,9 @@ class WindowEvents {
   void PointerAt(int windowX, int windowY);
   void DeliverPointer(int screenX, int screenY);
   void DeliverButton(uint8_t sdlButton, bool down);
+  void DeliverButtonChange(uint8_t sdlButton, bool down);
+  // The buttons the driver holds are released: the window no longer sees what the mouse does.
+  void ReleaseHeldButtons();
   void PushKey(uint8_t code);
   [[noreturn]] void CloseRequested();
   int64_t RecordingTime_ms() const;

@@ -12,6 +12,8 @@
 
 #include "host/compose_table.h"
 #include "host/x11_errors.h"
+#include "host/x11_window_manager.h"
+#include "platform/dos.h"
 #include "platform/mouse_driver.h"
 
 namespace {
@@ -111,8 +113,14 @@ bool WindowScreen::Open(std::string& reason) {
   // A GL renderer needs a GL window; asking for one now keeps SDL from making the window again.
   if (useRenderer && (chosen == nullptr || std::string_view(chosen).rfind("opengl", 0) == 0))
     flags |= SDL_WINDOW_OPENGL;
-  window_.reset(
-      SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
+  // Centred in the part of the display that windows may use, so that it is wholly inside it.
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (SDL_Rect usable{};
+      SDL_GetDisplayUsableBounds(0, &usable) == 0 && width <= usable.w && height <= usable.h) {
+    x = usable.x + (usable.w - width) / 2;
+    y = usable.y + (usable.h - height) / 2;
+  }
+  window_.reset(SDL_CreateWindow(title_.c_str(), x, y, width, height, flags));
   if (!window_) return fail();
   if (useRenderer && !CreateRenderer()) {
     // No renderer after all: the processor draws into the window surface.
@@ -146,15 +154,26 @@ void WindowScreen::Close() {
   ShowOsPointer(true);
 }
 
-int WindowScreen::FirstScale() const {
-  if (options_.scale > 0) return options_.scale;
-  // The largest scale whose window fits the part of the display that windows may use.
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return LargestChosenScale;
-  for (int scale = LargestChosenScale; scale > 1; --scale)
-    if (WindowWidthForScale(scale, options_.squarePixels) <= usable.w && ScreenHeight * scale <= usable.h)
+int FittingScale(int wanted, bool squarePixels, int usableWidth, int usableHeight) {
+  for (int scale = wanted; scale > 1; --scale)
+    if (WindowWidthForScale(scale, squarePixels) <= usableWidth && ScreenHeight * scale <= usableHeight)
       return scale;
   return 1;
+}
+
+int WindowScreen::FirstScale() const {
+  // The largest scale up to the one asked for whose window fits the part of the display that
+  // windows may use.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    return options_.scale > 0 ? options_.scale : LargestChosenScale;
+  if (options_.scale <= 0) return FittingScale(LargestChosenScale, options_.squarePixels, usable.w, usable.h);
+  const int scale = FittingScale(options_.scale, options_.squarePixels, usable.w, usable.h);
+  if (scale != options_.scale)
+    StandardError() << "tesselimbra: a window of scale " << options_.scale << " does not fit the display ("
+                    << usable.w << " x " << usable.h << " usable); scale " << scale << " instead\n"
+                    << std::flush;
+  return scale;
 }
 
 bool WindowScreen::CreateScreenTexture() {
@@ -212,6 +231,12 @@ void WindowScreen::UpdateOsPointerAfterResize() {
 
 void WindowScreen::ToggleFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Unless it is granted, the window stays as it is and clicks are mapped into it as before.
+  if (!fullscreen && !CanGrantFullscreen(window_.get())) {
+    StandardError() << "tesselimbra: no window manager to grant full screen; the window stays as it is\n"
+                    << std::flush;
+    return;
+  }
   SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   forced_ = true;
 }

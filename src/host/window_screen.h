@@ -22,6 +22,10 @@ struct ScreenOptions {
   bool fullscreen = false;
 };
 
+// The largest scale up to the one wanted whose window fits a usable area of the display; 1 when
+// none does.
+int FittingScale(int wanted, bool squarePixels, int usableWidth, int usableHeight);
+
 class WindowScreen {
  public:
   explicit WindowScreen(const ScreenOptions& options) : options_(options) {}

@@ -2,12 +2,18 @@
 #include "app/player_folder.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -107,6 +113,97 @@ TEST_F(PlayerFolderTest, WithoutBundledPicturesTheFolderStartsEmptyWithAWarning)
   EXPECT_NE(message.find("warning"), std::string::npos);
 }
 
+TEST(NormalFolder, DropsEmptyAndDotPartsAndTheTrailingSlash) {
+  const struct Case {
+    const char* given;
+    const char* expected;
+  } cases[] = {
+      {"NEW/", "NEW"},  {"a//b/./", "a/b"}, {"/x/y/", "/x/y"}, {"./z", "z"},
+      {"a/../b/", "b"}, {"/", "/"},         {".", "."},        {"plain", "plain"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormalFolder(c.given), fs::path(c.expected)) << c.given;
+}
+
+// However the folder is spelt, the first start fills it, and only it.
+TEST_F(PlayerFolderTest, AFolderNamedWithATrailingSlashOrEmptyPartsGetsThePictures) {
+  const std::map<std::string, std::string> pictures = {
+      {"CAT.PCX", "cat picture"}, {"moon.pcx", "moon picture"}, {"CREDITS", "who took them"}};
+  for (const auto& [given, made] : {std::pair{"NEW/", "NEW"}, {"a//b/./", "a/b"}, {"c/.//d//", "c/d"}}) {
+    fs::create_directories(root / "t");
+    std::string message;
+    EXPECT_EQ(PreparePlayerFolder(root.string() + "/t/" + given, root / "bundled", message),
+              FolderOutcome::Made)
+        << given << ": " << message;
+    EXPECT_EQ(Contents(root / "t" / made), pictures) << given;
+    EXPECT_EQ(Contents(root / "t").size(),
+              pictures.size() + std::count(made, made + std::strlen(made), '/') + 1)
+        << given << ": nothing else beside the folder";
+    fs::remove_all(root / "t");
+  }
+}
+
+// A first start that fails says what it could not do and why, and leaves nothing behind.
+TEST_F(PlayerFolderTest, AFailedFirstStartNamesTheCause) {
+  WriteHostFile(root / "file", "a file where a folder should be");
+  fs::create_directories(root / "small");
+  WriteHostFile(root / "bundled" / "BIG.PCX", std::string(256 * 1024, 'x'));
+  const struct Case {
+    const char* name;
+    fs::path folder;
+    long sizeLimit;  // the largest file the process may write; 0 for no limit
+    bool smallDisk;  // the folder is made on a disk of 64 KiB, which the pictures fill
+    std::string says;
+  } cases[] = {
+      {"the disk fills up", root / "small" / "player", 0, true,
+       "cannot copy the bundled pictures into " + (root / "small" / "player").string() + ": " +
+           std::strerror(ENOSPC) + " (at "},
+      {"a file too large for the process", root / "player", 5, false,
+       "cannot copy the bundled pictures into " + (root / "player").string() + ": " + std::strerror(EFBIG) +
+           " (at "},
+      {"a file in a parent's place", root / "file" / "player", 0, false,
+       "cannot make the folder " + (root / "file").string() + ": " + std::strerror(ENOTDIR)},
+  };
+  for (const Case& c : cases) {
+    // In a child, so that the size limit stays there; the message comes back through a pipe.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      // A disk of its own in a mount namespace of its own, where the system lets it.
+      if (c.smallDisk &&
+          (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+           ::mount("tmpfs", (root / "small").c_str(), "tmpfs", 0, "size=64k") != 0))
+        _exit(77);
+      if (c.sizeLimit > 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(c.sizeLimit), static_cast<rlim_t>(c.sizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      std::string message;
+      const FolderOutcome outcome = PreparePlayerFolder(c.folder, root / "bundled", message);
+      const ssize_t written = ::write(fds[1], message.data(), message.size());
+      _exit(outcome == FolderOutcome::Failed && written == static_cast<ssize_t>(message.size()) ? 1 : 0);
+    }
+    ::close(fds[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+      std::cerr << c.name << ": skipped, no small disk can be mounted here\n";
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name << ": it failed";
+    EXPECT_EQ(message.rfind(c.says, 0), 0u) << c.name << ": " << message;
+    EXPECT_FALSE(fs::exists(c.folder)) << c.name;
+    EXPECT_EQ(Contents(root).count("player"), 0u) << c.name;
+  }
+}
+
 TEST(BundledPicturesFolder, PrefersShareBesideTheProgramsBinFolder) {
   const ScratchDirectory scratch(ScratchDirectory::Aside);
   const fs::path& prefix = scratch.Path();
@@ -140,6 +237,10 @@ TEST_F(PlayerFolderTest, TheProgramPlaysInDirAndAHeadlessRunElsewhereMakesNoFold
     EXPECT_EQ(ReadHostFile(root / "game" / entry.path().filename()), ReadHostFile(entry.path()))
         << entry.path();
   }
+  // A trailing slash names the same kind of folder, pictures and all.
+  ASSERT_EQ(run("--dir slash/"), 0);
+  EXPECT_TRUE(fs::exists(root / "slash" / "where.png"));
+  EXPECT_EQ(Contents(root / "slash").size(), Contents(root / "game").size());
   ASSERT_EQ(run(""), 0);
   EXPECT_TRUE(fs::exists(root / "where.png"));
   EXPECT_FALSE(fs::exists(xdg));

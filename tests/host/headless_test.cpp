@@ -124,8 +124,11 @@ TEST_F(ProgramTest, StrictReplayReader) {
 
 // A stop signal ends a headless run as the end of its replay does: exit code 0, nothing said.
 TEST_F(ProgramTest, StopSignalsEndAHeadlessRunWithCodeZero) {
-  // A day of virtual time at one query a millisecond: far longer than the test waits.
-  std::ofstream(dir / "long.rep") << "wait 100000000\nmove 1 1\n";
+  // Long waits pass in jumps of virtual time, but a thousand of them still take far longer
+  // than the test waits.
+  std::ofstream replay(dir / "long.rep");
+  for (int i = 0; i < 1000; ++i) replay << "wait 99999999\nmove 1 1\n";
+  replay.close();
   for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
     SCOPED_TRACE(signal);
     const pid_t pid = fork();
@@ -248,6 +251,74 @@ TEST(HeadlessTiming, EachQueryCostsOneMillisecondAndADelayItsLength) {
             0);
   EXPECT_EQ(QueriesUntilMoved, 1000 - 250 - 640);
   EXPECT_EQ(delays.VirtualTime(), 1000);
+}
+
+// Reads the position in a loop of three reads until the pointer arrives at (7,7), noting which
+// of the three saw it.
+int SeenAtLoopRead = -1;
+void ReadInThrees() {
+  Registers r;
+  for (;;)
+    for (int k = 0; k < 3; ++k) {
+      r.ax = 3;  // buttons and position
+      Intr(0x33, r);
+      if (r.cx == 7) {
+        SeenAtLoopRead = k;
+        Halt(0);
+      }
+    }
+}
+
+// Reads input for ever: only the end of the replay stops it.
+void PollForEver() {
+  Registers r;
+  for (;;) {
+    r.ax = 3;
+    Intr(0x33, r);
+  }
+}
+
+// A long wait is crossed without a query per millisecond, and the event after it still meets
+// the program's loop at the read it would have met.
+TEST(HeadlessTiming, LongWaitsPassInVirtualTimeAtTheSameReadOfTheLoop) {
+  for (const int64_t wait_ms : {100, 101, 102, 720'770, 1'441'541, 5'000'000, 99'999'998, 100'000'000}) {
+    SCOPED_TRACE(wait_ms);
+    HeadlessHost host(Parsed("wait " + std::to_string(wait_ms) + "\nmove 7 7\n"), DropShot);
+    SeenAtLoopRead = -1;
+    EXPECT_EQ(RunDosProgram(host, ReadInThrees), 0);
+    // The read at virtual time t is the t-th one: numbered from 0 in the loop, (t - 1) mod 3.
+    EXPECT_EQ(SeenAtLoopRead, (wait_ms - 1) % 3);
+    EXPECT_EQ(host.VirtualTime(), wait_ms);
+  }
+  // Stepped a millisecond a read, a million reads would not reach the move.
+  HeadlessHost host(Parsed("wait 100000000\nmove 7 7\n"), DropShot);
+  EXPECT_EQ(RunDosProgram(host, ReadUntilMoved), 0);
+  EXPECT_LT(QueriesUntilMoved, 1'000'000);
+  EXPECT_EQ(host.VirtualTime(), 100'000'000);
+}
+
+// The run ends at the first read after the last event and the last wait, not before.
+TEST(HeadlessTiming, TheRunEndsOnlyWhenItsLastWaitHasPassed) {
+  const struct Case {
+    const char* name;
+    const char* replay;
+    int64_t end_ms;
+  } cases[] = {
+      {"nothing but a wait", "wait 5000\n", 5000},
+      {"a wait after a move", "wait 100\nmove 7 7\nwait 400\n", 500},
+      {"waits one after another", "wait 100\nwait 200\nwait 300\n", 600},
+      {"a long last wait", "move 7 7\nwait 100000000\n", 100'000'000},
+      {"no wait at the end", "wait 100\nmove 7 7\n", 100},
+  };
+  for (const Case& c : cases) {
+    HeadlessHost host(Parsed(c.replay), DropShot);
+    EXPECT_EQ(RunDosProgram(host, PollForEver), 0) << c.name;
+    EXPECT_EQ(host.VirtualTime(), c.end_ms) << c.name;
+  }
+  // A last click is handled: SAVE with nothing built shows its popup for two seconds.
+  const GameRun run = RunReplay("wait 200\nclick 50 120\nwait 100\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_GE(run.endTime_ms, 200 + 2000) << "the click was handled";
 }
 
 TEST(HeadlessClock, TheDateRollsOverAtMidnightMonthEndsAndLeapDays) {

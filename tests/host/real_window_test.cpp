@@ -438,6 +438,46 @@ TEST_F(RealWindowTest, AHeldScrollButtonMovesTheListEveryFrame) {
   EXPECT_GT(downQuarter, 1) << "and does not reach the first page";
 }
 
+// A scale too large for the display gives the largest window that fits inside it, and says so.
+TEST_F(RealWindowTest, AWindowTooLargeForTheDisplayIsMadeToFitInsideIt) {
+  StartGame({"--scale", "16"});
+  const Window window = GameWindow();
+  ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
+  XWindowAttributes a{}, root{};
+  ASSERT_TRUE(XGetWindowAttributes(x, window, &a));
+  ASSERT_TRUE(XGetWindowAttributes(x, DefaultRootWindow(x), &root));
+  int left = 0, top = 0;
+  Window child = 0;
+  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child);
+  EXPECT_GE(left, 0);
+  EXPECT_GE(top, 0);
+  EXPECT_LE(left + a.width, root.width);
+  EXPECT_LE(top + a.height, root.height);
+  // Scale 2 of the 4:3 shape is the largest that fits 1280 x 1024.
+  EXPECT_EQ(a.height, 700);
+  EXPECT_NE(ReadHostFile(dir / "err.txt").find("a window of scale 16 does not fit the display"),
+            std::string::npos)
+      << ReadHostFile(dir / "err.txt");
+}
+
+// Without a window manager nobody grants full screen: F11 leaves the window as it is, and a
+// click still acts where the window shows the button.
+TEST_F(RealWindowTest, FullScreenNotGrantedLeavesTheClicksWhereTheWindowShowsThem) {
+  const pid_t game = StartGame({"--aspect", "1:1", "--scale", "1"});
+  const Window window = GameWindow();
+  ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
+  MovePointer(window, true, 300, 200);
+  const KeyCode f11 = XKeysymToKeycode(x, XK_F11);
+  XTestFakeKeyEvent(x, f11, True, CurrentTime);
+  XTestFakeKeyEvent(x, f11, False, CurrentTime);
+  XSync(x, False);
+  Pause(800);
+  ClickAt(window, true, {55, 205, 0});
+  EXPECT_EQ(WaitForExit(game), 0) << "EXIT clicked where the window shows it";
+  EXPECT_NE(ReadHostFile(dir / "err.txt").find("no window manager to grant full screen"), std::string::npos)
+      << ReadHostFile(dir / "err.txt");
+}
+
 TEST_F(RealWindowTest, TheSquareWindowShowsWhatTheHeadlessHostShows) {
   // The same clicks with the same pauses, headless in a folder of its own.
   std::string replay = "wait 800\n";

@@ -31,8 +31,9 @@ class WindowProgramTest : public ::testing::Test {
     std::string why;
     ASSERT_TRUE(server.Start(why)) << why;
   }
-  // Starts the game in the test's folder with its error output in err.txt.
-  pid_t StartGame(const std::string& record) {
+  // Starts the game in the test's folder with its error output in err.txt; it plays in the
+  // player's folder unless it is given one.
+  pid_t StartGame(const std::string& record, const char* folder = nullptr) {
     const pid_t pid = fork();
     if (pid == 0) {
       if (::chdir(dir.c_str()) != 0) _exit(127);
@@ -41,7 +42,10 @@ class WindowProgramTest : public ::testing::Test {
       ::setenv("DISPLAY", server.Name().c_str(), 1);
       // The player's folder is made in the test's folder, never in the home of whoever runs the tests.
       ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-      execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--record", record.c_str(), nullptr);
+      if (folder != nullptr)
+        execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--record", record.c_str(), "--dir", folder, nullptr);
+      else
+        execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--record", record.c_str(), nullptr);
       _exit(127);
     }
     return pid;
@@ -120,7 +124,8 @@ TEST_F(WindowProgramTest, ASecondGameCannotRecordIntoTheSameFile) {
   const pid_t first = StartGame("rec.rep");
   ASSERT_TRUE(WindowShown());
   const std::string recorded = ReadHostFile(dir / "rec.rep");
-  const pid_t second = StartGame("rec.rep");
+  // In a folder of its own, as a second game in the same folder is refused before it records.
+  const pid_t second = StartGame("rec.rep", "other");
   EXPECT_EQ(WaitForExit(second), 2);
   EXPECT_NE(
       ReadHostFile(dir / "err.txt").find("cannot record into rec.rep: another game is recording into it"),

@@ -233,7 +233,9 @@ class HintFollower : public Host {
   }
 
   void InputQuery(QueryKind kind) override {
-    inner_->InputQuery(kind);
+    // Once the player drives the game, the replay's clock only steps: a read would let it jump
+    // to the far last event, which is there only so that the replay never runs out.
+    inner_->InputQuery(phase_ == Phase::Setup ? kind : QueryKind::Control);
     if (kind != QueryKind::Read) return;
     switch (phase_) {
       case Phase::Setup: break;

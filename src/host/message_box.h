@@ -1,0 +1,6 @@
+#pragma once
+// A message to the player that must be seen even when the game never opens its window.
+#include <string>
+
+// Shows the text in a message box when a display is there; nothing happens without one.
+void ShowErrorBox(const std::string& text);
