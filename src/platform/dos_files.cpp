@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,7 +243,8 @@ struct HostFile {
   std::string path;       // the existing host file
   bool hasName = false;   // false when the name ends in its directory or names no file
   bool isDirectory = false;
-  bool readOnly = false;  // owner-write bit clear: the DOS read-only attribute
+  bool isRegular = false;  // a regular file, or a symlink to one
+  bool readOnly = false;   // owner-write bit clear: the DOS read-only attribute
 };
 
 // Whether a last component names a file: DOS has no name with nothing before its point, so
@@ -269,9 +272,32 @@ HostFile LocateFile(const std::string& dosName) {
   struct stat info {};
   if (stat(file.path.c_str(), &info) == 0 || lstat(file.path.c_str(), &info) == 0) {
     file.isDirectory = S_ISDIR(info.st_mode);
+    file.isRegular = S_ISREG(info.st_mode);
     file.readOnly = (info.st_mode & S_IWUSR) == 0;
   }
   return file;
+}
+
+// Opens a host file without waiting on a FIFO or a device and keeps it only when it is a
+// regular file, then lets reads and writes wait as usual; -1 otherwise, with errno EACCES
+// for anything but a regular file.
+int OpenRegular(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat info {};
+  const int status = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+      fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+// The host path a new file of this DOS name gets: its upper-case spelling in its directory.
+std::string NewFilePath(const HostFile& file, const std::string& dosName) {
+  return JoinPath(file.directory, AsciiUpper(ParseDosPath(dosName).leaf));
 }
 
 // ---- Text files ------------------------------------------------------------------------
@@ -403,6 +429,7 @@ TextFile::~TextFile() {
 void Assign(TextFile& f, const std::string& name) {
   CloseSilently(f);
   f.name = name;
+  f.temporaryPath.clear();
 }
 
 void Reset(TextFile& f) {
@@ -410,13 +437,46 @@ void Reset(TextFile& f) {
   CloseSilently(f);
   if (Faults.beforeOpen) Faults.beforeOpen(f.name);
   const HostFile file = LocateFile(f.name);
-  if (file.error != 0 || file.isDirectory) {
+  if (file.error != 0 || !file.isRegular) {
     Fail(file.error != 0 ? file.error : AccessDeniedError, "reset", f.name);
     return;
   }
-  f.handle = std::fopen(file.path.c_str(), "rb");
-  if (f.handle == nullptr) Fail(DosErrorFromErrno(errno), "reset", f.name);
+  const int fd = OpenRegular(file.path, O_RDONLY);
+  if (fd >= 0) f.handle = fdopen(fd, "rb");
+  if (f.handle != nullptr) return;
+  const int error = errno;
+  if (fd >= 0) close(fd);
+  Fail(DosErrorFromErrno(error), "reset", f.name);
 }
+
+namespace {
+
+// Opens the host path for writing under f, with the flags of the kind of creation; false
+// after recording the failure.
+bool OpenForWriting(TextFile& f, const std::string& path, int flags, const char* what) {
+  const int fd = OpenRegular(path, O_WRONLY | O_NOFOLLOW | flags);
+  if (fd >= 0 && ftruncate(fd, 0) == 0) f.handle = fdopen(fd, "wb");
+  if (f.handle == nullptr) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    Fail(error == ENOENT   ? PathNotFoundError
+         : error == EEXIST ? FileExistsError
+                           : AccessDeniedError,
+         what, f.name);
+    return false;
+  }
+  f.forWriting = true;
+  return true;
+}
+
+// A number no other temporary of this process has had; with the process id it makes the name
+// of a temporary unique among all the processes sharing a folder.
+uint64_t NextTemporaryNumber() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
+}  // namespace
 
 void Rewrite(TextFile& f) {
   if (!MayProceed("rewrite", f.name)) return;
@@ -430,15 +490,56 @@ void Rewrite(TextFile& f) {
     Fail(AccessDeniedError, "rewrite", f.name);
     return;
   }
-  // A new file is created under the upper-case spelling of the name given.
-  const std::string path =
-      file.error == 0 ? file.path : JoinPath(file.directory, AsciiUpper(ParseDosPath(f.name).leaf));
-  f.handle = std::fopen(path.c_str(), "wb");
-  if (f.handle == nullptr) {
-    Fail(errno == ENOENT ? PathNotFoundError : AccessDeniedError, "rewrite", f.name);
+  // A new file is created under the upper-case spelling of the name given; an existing one
+  // is truncated only once it has shown to be a regular file and no symlink.
+  const std::string path = file.error == 0 ? file.path : NewFilePath(file, f.name);
+  OpenForWriting(f, path, O_CREAT, "rewrite");
+}
+
+void RewriteNew(TextFile& f) {
+  if (!MayProceed("rewrite", f.name)) return;
+  CloseSilently(f);
+  const HostFile file = LocateFile(f.name);
+  if (file.error == PathNotFoundError || !file.hasName) {
+    Fail(PathNotFoundError, "rewrite", f.name);
     return;
   }
-  f.forWriting = true;
+  if (file.error == 0) {
+    Fail(FileExistsError, "rewrite", f.name);
+    return;
+  }
+  OpenForWriting(f, NewFilePath(file, f.name), O_CREAT | O_EXCL, "rewrite");
+}
+
+void RewriteTemporary(TextFile& f) {
+  if (!MayProceed("rewrite", f.name)) return;
+  CloseSilently(f);
+  const HostFile file = LocateFile(f.name);
+  if (file.error == PathNotFoundError || !file.hasName) {
+    Fail(PathNotFoundError, "rewrite", f.name);
+    return;
+  }
+  const std::string base = NewFilePath(file, f.name) + "." + std::to_string(getpid()) + ".";
+  // A name left by a process that had the same id before is passed over.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = base + std::to_string(NextTemporaryNumber());
+    const int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd >= 0) f.handle = fdopen(fd, "wb");
+    if (f.handle == nullptr) {
+      const int error = errno;
+      if (fd >= 0) {
+        close(fd);
+        unlink(path.c_str());
+      }
+      Fail(error == ENOENT ? PathNotFoundError : AccessDeniedError, "rewrite", f.name);
+      return;
+    }
+    f.forWriting = true;
+    f.temporaryPath = path;
+    return;
+  }
+  Fail(AccessDeniedError, "rewrite", f.name);
 }
 
 void Close(TextFile& f) {
@@ -563,11 +664,13 @@ void WriteLineEnd(TextFile& f) { WriteBytes(f, "\r\n", 2); }
 bool FileOpensForReadWrite(const std::string& name) {
   if (name.empty()) return false;
   const HostFile file = LocateFile(name);
-  if (file.error != 0 || file.isDirectory || file.readOnly) return false;
-  const int fd = open(file.path.c_str(), O_RDWR | O_NOCTTY);
+  if (file.error != 0 || !file.isRegular || file.readOnly) return false;
+  const int fd = OpenRegular(file.path, O_RDWR);
   if (fd < 0) return false;
   return close(fd) == 0;
 }
+
+bool FilePresent(const std::string& name) { return !name.empty() && LocateFile(name).error == 0; }
 
 void EraseFile(const std::string& name) {
   if (!MayProceed("erase", name)) return;
@@ -583,13 +686,10 @@ void EraseFile(const std::string& name) {
   if (unlink(file.path.c_str()) != 0) Fail(DosErrorFromErrno(errno), "erase", name);
 }
 
-void ReplaceFile(const std::string& source, const std::string& target) {
-  if (!MayProceed("replace", target)) return;
-  const HostFile from = LocateFile(source);
-  if (from.error != 0 || from.isDirectory) {
-    Fail(from.error != 0 ? from.error : AccessDeniedError, "replace", source);
-    return;
-  }
+namespace {
+
+// Puts the host file sourcePath in the place of target, as ReplaceFile says.
+void ReplaceHostFile(const std::string& sourcePath, const std::string& source, const std::string& target) {
   const HostFile to = LocateFile(target);
   if (to.error == PathNotFoundError || !to.hasName) {
     Fail(PathNotFoundError, "replace", target);
@@ -599,10 +699,9 @@ void ReplaceFile(const std::string& source, const std::string& target) {
     Fail(AccessDeniedError, "replace", target);
     return;
   }
-  const std::string path =
-      to.error == 0 ? to.path : JoinPath(to.directory, AsciiUpper(ParseDosPath(target).leaf));
+  const std::string path = to.error == 0 ? to.path : NewFilePath(to, target);
   // The new bytes are on the disk before they take the old file's place.
-  const int fd = open(from.path.c_str(), O_RDONLY | O_NOCTTY);
+  const int fd = open(sourcePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     Fail(DosErrorFromErrno(errno), "replace", source);
     return;
@@ -613,16 +712,71 @@ void ReplaceFile(const std::string& source, const std::string& target) {
     Fail(DiskWriteError, "replace", source);
     return;
   }
-  if (std::rename(from.path.c_str(), path.c_str()) != 0) {
+  if (std::rename(sourcePath.c_str(), path.c_str()) != 0) {
     Fail(DosErrorFromErrno(errno), "replace", target);
     return;
   }
   // Best effort: the directory entry itself reaches the disk; the replacement has happened either way.
-  const int dirFd = open(to.directory.empty() ? "." : to.directory.c_str(), O_RDONLY | O_DIRECTORY);
+  const int dirFd =
+      open(to.directory.empty() ? "." : to.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);
   }
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& source, const std::string& target) {
+  if (!MayProceed("replace", target)) return;
+  const HostFile from = LocateFile(source);
+  if (from.error != 0 || !from.isRegular) {
+    Fail(from.error != 0 ? from.error : AccessDeniedError, "replace", source);
+    return;
+  }
+  ReplaceHostFile(from.path, source, target);
+}
+
+void ReplaceWithTemporary(TextFile& f, const std::string& target) {
+  if (!MayProceed("replace", target)) return;
+  if (f.temporaryPath.empty() || f.handle != nullptr) {
+    Fail(FileNotOpenError, "replace", f.name);
+    return;
+  }
+  ReplaceHostFile(f.temporaryPath, f.name, target);
+  if (Files.pendingError == 0) f.temporaryPath.clear();
+}
+
+void EraseTemporary(TextFile& f) {
+  CloseSilently(f);
+  if (!f.temporaryPath.empty()) unlink(f.temporaryPath.c_str());
+  f.temporaryPath.clear();
+}
+
+// ---- Locks -----------------------------------------------------------------------------
+
+FileLock::FileLock(const std::string& name) {
+  const HostFile file = LocateFile(name);
+  if (file.error == PathNotFoundError || !file.hasName) return;
+  const std::string path = file.error == 0 ? file.path : NewFilePath(file, name);
+  const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW);
+  if (fd < 0) return;
+  // Another game of the folder holds it for a read and a write of a small file: a few
+  // milliseconds. One that keeps it longer is not waited for beyond two seconds of real time.
+  constexpr int WaitStepMs = 5, MostWaitMs = 2000;
+  for (int waited = 0; waited <= MostWaitMs; waited += WaitStepMs) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    poll(nullptr, 0, WaitStepMs);
+  }
+  close(fd);
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) close(fd_);
 }
 
 // ---- Directory search ------------------------------------------------------------------
