@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos.h"
@@ -176,21 +179,101 @@ std::optional<std::vector<std::string>> ListHostNames(const std::string& dir) {
   return names;
 }
 
+// A folder's entries as the last listing found them, with the DOS names, kept for as long as
+// the folder shows no change, so that a name is not looked up by listing the folder each time.
+struct FolderListing {
+  std::string dir;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{}, changed{};
+  std::vector<std::string> hostNames;
+  std::vector<std::string> dosNames;
+  std::unordered_map<std::string, size_t> byDosName;        // upper case; the entry listed so
+  std::unordered_map<std::string, size_t> byUpperHostName;  // the first in order of that spelling
+};
+// Empty when there is none to trust: the program changed a folder, or the last one was made in
+// the same clock tick as the folder's last change, which a later change might share unseen.
+std::optional<FolderListing> Listing;
+
+void ForgetListing() { Listing.reset(); }
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The listing of a host directory, from the kept one when the folder is unchanged.
+const FolderListing* ListFolder(const std::string& dir) {
+  if (FaultFor(FileFaultKind::ListDirectory, "")) return nullptr;
+  struct stat info {};
+  if (stat(dir.empty() ? "." : dir.c_str(), &info) != 0) return nullptr;
+  if (Listing && Listing->dir == dir && Listing->device == info.st_dev && Listing->inode == info.st_ino &&
+      SameTime(Listing->modified, info.st_mtim) && SameTime(Listing->changed, info.st_ctim))
+    return &*Listing;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  auto names = ListHostNames(dir);
+  if (!names) return nullptr;
+  FolderListing listing;
+  listing.dir = dir;
+  listing.device = info.st_dev;
+  listing.inode = info.st_ino;
+  listing.modified = info.st_mtim;
+  listing.changed = info.st_ctim;
+  listing.dosNames = DosNamesOf(*names);
+  listing.hostNames = std::move(*names);
+  for (size_t i = 0; i < listing.hostNames.size(); ++i) {
+    listing.byDosName.emplace(listing.dosNames[i], i);
+    listing.byUpperHostName.emplace(AsciiUpper(listing.hostNames[i]), i);
+  }
+  Listing = std::move(listing);
+  // A change within the file system's clock tick (a few ms; 2 s on FAT) of the listing could
+  // leave the folder's times as they are: such a listing is used once and then made anew.
+  constexpr int64_t TickNs = 2'000'000'000;
+  const int64_t age =
+      (int64_t{now.tv_sec} - info.st_mtim.tv_sec) * 1'000'000'000 + (now.tv_nsec - info.st_mtim.tv_nsec);
+  static FolderListing fresh;
+  if (age < TickNs) {
+    fresh = std::move(*Listing);
+    Listing.reset();
+    return &fresh;
+  }
+  return &*Listing;
+}
+
 // The host entry in dir that a DOS name component denotes: the entry listed under that DOS
 // name (any case), else the exact host name, else a host name equal without regard to case.
 // Listed names come first so that every name the search shows opens the entry it stands for.
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& component) {
-  const auto names = ListHostNames(dir);
-  if (names) {
-    const std::vector<std::string> dosNames = DosNamesOf(*names);
-    for (size_t i = 0; i < names->size(); ++i)
-      if (EqualsIgnoringCase(dosNames[i], component)) return (*names)[i];
-  }
   struct stat info {};
-  if (lstat(JoinPath(dir, component).c_str(), &info) == 0) return component;
-  if (!names) return std::nullopt;
-  for (const std::string& name : *names)
-    if (EqualsIgnoringCase(name, component)) return name;
+  if (IsValid83Name(component)) {
+    // An 8.3 name keeps its upper-case spelling in the listing, and no other spelling of the
+    // same letters sorts before it: when that spelling is there, it is the entry.
+    const std::string upper = AsciiUpper(component);
+    if (lstat(JoinPath(dir, upper).c_str(), &info) == 0) return upper;
+    // Else only a host name of the same letters in another case can be listed under it (an
+    // alias always holds a '~'): the first of them in order, found without sorting the folder.
+    if (component.find('~') == std::string::npos) {
+      if (FaultFor(FileFaultKind::ListDirectory, "")) return std::nullopt;
+      DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
+      if (stream == nullptr) return std::nullopt;
+      std::optional<std::string> first;
+      while (const dirent* entry = readdir(stream)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (length != upper.size() || !EqualsIgnoringCase(entry->d_name, upper)) continue;
+        if (!first || entry->d_name < *first) first = entry->d_name;
+      }
+      closedir(stream);
+      return first;
+    }
+  }
+  const bool exactThere = lstat(JoinPath(dir, component).c_str(), &info) == 0;
+  const FolderListing* listing = ListFolder(dir);
+  if (listing != nullptr) {
+    const auto listed = listing->byDosName.find(AsciiUpper(component));
+    if (listed != listing->byDosName.end()) return listing->hostNames[listed->second];
+  }
+  if (exactThere) return component;
+  if (listing == nullptr) return std::nullopt;
+  const auto host = listing->byUpperHostName.find(AsciiUpper(component));
+  if (host != listing->byUpperHostName.end()) return listing->hostNames[host->second];
   return std::nullopt;
 }
 
@@ -282,6 +365,7 @@ HostFile LocateFile(const std::string& dosName) {
 // regular file, then lets reads and writes wait as usual; -1 otherwise, with errno EACCES
 // for anything but a regular file.
 int OpenRegular(const std::string& path, int flags) {
+  if ((flags & O_CREAT) != 0) ForgetListing();
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat info {};
@@ -530,6 +614,7 @@ void RewriteTemporary(TextFile& f) {
       const int error = errno;
       if (fd >= 0) {
         close(fd);
+        ForgetListing();
         unlink(path.c_str());
       }
       Fail(error == ENOENT ? PathNotFoundError : AccessDeniedError, "rewrite", f.name);
@@ -683,6 +768,7 @@ void EraseFile(const std::string& name) {
     Fail(AccessDeniedError, "erase", name);
     return;
   }
+  ForgetListing();
   if (unlink(file.path.c_str()) != 0) Fail(DosErrorFromErrno(errno), "erase", name);
 }
 
@@ -712,6 +798,7 @@ void ReplaceHostFile(const std::string& sourcePath, const std::string& source, c
     Fail(DiskWriteError, "replace", source);
     return;
   }
+  ForgetListing();
   if (std::rename(sourcePath.c_str(), path.c_str()) != 0) {
     Fail(DosErrorFromErrno(errno), "replace", target);
     return;
@@ -749,6 +836,7 @@ void ReplaceWithTemporary(TextFile& f, const std::string& target) {
 
 void EraseTemporary(TextFile& f) {
   CloseSilently(f);
+  ForgetListing();
   if (!f.temporaryPath.empty()) unlink(f.temporaryPath.c_str());
   f.temporaryPath.clear();
 }
@@ -804,15 +892,15 @@ void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec) {
   }
   rec.directory = *dir;
   // The folder is listed once, so that a search through many entries stays linear.
-  auto names = ListHostNames(rec.directory);
-  if (!names) {
+  const FolderListing* listing = ListFolder(rec.directory);
+  if (listing == nullptr) {
     // A folder that is there but cannot be read is denied, as a network drive denies it.
     DosError =
         IsHostDirectory(rec.directory.empty() ? "." : rec.directory) ? AccessDeniedError : PathNotFoundError;
     return;
   }
-  rec.dosNames = DosNamesOf(*names);
-  rec.hostNames = std::move(*names);
+  rec.dosNames = listing->dosNames;
+  rec.hostNames = listing->hostNames;
   rec.listed = true;
   FindNext(rec);
 }
@@ -885,4 +973,7 @@ void SetBeforeOpenHook(std::function<void(const std::string& name)> hook) {
   Faults.beforeOpen = std::move(hook);
 }
 
-void ResetDosFiles() { Files = FileServiceState{}; }
+void ResetDosFiles() {
+  Files = FileServiceState{};
+  ForgetListing();
+}

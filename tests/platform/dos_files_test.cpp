@@ -1,5 +1,6 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -1182,4 +1183,49 @@ TEST_F(DosFilesTest, AFileLockIsHeldByOneProcessAtATime) {
   fs::remove("GAME.LCK");
   fs::create_symlink("/dev/null", "GAME.LCK");
   EXPECT_FALSE(FileLock("GAME.LCK").Held()) << "never through a symlink";
+}
+
+TEST_F(DosFilesTest, ANameIsFoundAsTheListingShowsItThoughTheFolderChangesBetweenLookups) {
+  // Each step changes the folder from outside the program, then looks again.
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* lookFor;
+    const char* opens;  // the host file it opens, or nullptr for none
+  } steps[] = {
+      {"a long name listed under its alias", [] { WriteHostFile("holiday photo.jpeg", "a"); }, "HOLIDA~1.JPE",
+       "holiday photo.jpeg"},
+      {"a second long name of the same start", [] { WriteHostFile("holiday album.jpeg", "b"); },
+       "HOLIDA~1.JPE", "holiday album.jpeg"},
+      {"a lower-case 8.3 name", [] { WriteHostFile("cat.pcx", "c"); }, "CAT.PCX", "cat.pcx"},
+      {"its upper-case twin comes first", [] { WriteHostFile("CAT.PCX", "d"); }, "cat.pcx", "CAT.PCX"},
+      {"the twin goes again", [] { fs::remove("CAT.PCX"); }, "Cat.Pcx", "cat.pcx"},
+      {"the long name goes", [] { fs::remove("holiday album.jpeg"); }, "HOLIDA~1.JPE", "holiday photo.jpeg"},
+      {"nothing of that name", [] { fs::remove("cat.pcx"); }, "CAT.PCX", nullptr},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    // The folder last changed an hour ago, so the listing before the change is one to keep.
+    timespec hourAgo{};
+    clock_gettime(CLOCK_REALTIME, &hourAgo);
+    hourAgo.tv_sec -= 3600;
+    const timespec times[2] = {hourAgo, hourAgo};
+    ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+    SearchRec rec;
+    FindFirst("*.*", AnyFileAttribute, rec);
+    step.change();
+    IoCheckingOff off;
+    TextFile f;
+    Assign(f, step.lookFor);
+    Reset(f);
+    const int error = IOResult();
+    if (step.opens == nullptr) {
+      EXPECT_EQ(error, FileNotFoundError);
+      continue;
+    }
+    ASSERT_EQ(error, 0);
+    std::string bytes(1, static_cast<char>(ReadChar(f)));
+    Close(f);
+    EXPECT_EQ(bytes, ReadHostFile(step.opens));
+  }
 }
