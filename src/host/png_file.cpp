@@ -27,12 +27,16 @@ PngFailure Discard(const std::string& temporary, PngFailure failure) {
   return failure;
 }
 
-// A temporary beside the file, under a name no other process or write uses, made new (never
-// through a symlink); -1 when it cannot be made.
+// A temporary beside the file, under a hidden name no other process or write uses, made new
+// (never through a symlink); -1 when it cannot be made.
 int CreateTemporary(const std::string& path, std::string& temporary) {
   static unsigned long next = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = path + "." + std::to_string(::getpid()) + "." + std::to_string(++next) + ".part";
+    // Hidden, so that no one looking for the file's name or its kind takes the half-written one.
+    const size_t slash = path.rfind('/');
+    const size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+    temporary = path.substr(0, leaf) + "." + path.substr(leaf) + "." + std::to_string(::getpid()) + "." +
+                std::to_string(++next) + ".part";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
