@@ -18,6 +18,21 @@ void CreateEmptyFile(const std::string& name) {
   Close(f);
 }
 
+NewFileOutcome CreateNewEmptyFile(const std::string& name) {
+  IoCheckingOff checkingOff;
+  TextFile f;
+  Assign(f, name);
+  RewriteNew(f);
+  const int opened = IOResult();
+  if (opened == FileExistsError) return NewFileOutcome::AlreadyThere;
+  if (opened != 0) return NewFileOutcome::Failed;
+  Close(f);
+  if (IOResult() == 0) return NewFileOutcome::Made;
+  EraseFile(name);
+  IOResult();
+  return NewFileOutcome::Failed;
+}
+
 void DeleteFileIfExists(const std::string& name) {
   if (FileExists(name)) EraseFile(name);
 }
@@ -31,22 +46,21 @@ std::string ListedName(const std::string& name) {
 bool WriteFileInPlace(const std::string& name, const std::string& newName,
                       const std::function<void(TextFile&)>& write) {
   IoCheckingOff checkingOff;
-  {
-    TextFile f;
-    Assign(f, newName);
-    Rewrite(f);
-    write(f);
-    // A failed write blocks the operations after it, so one look at the end tells.
-    Close(f);
-    int error = IOResult();
-    if (error == 0) {
-      ReplaceFile(newName, name);
-      error = IOResult();
-    }
-    if (error == 0) return true;
+  TextFile f;
+  Assign(f, newName);
+  RewriteTemporary(f);
+  if (IOResult() != 0) return false;
+  write(f);
+  // A failed write blocks the operations after it, so one look at the end tells.
+  Close(f);
+  int error = IOResult();
+  if (error == 0) {
+    ReplaceWithTemporary(f, name);
+    error = IOResult();
   }
-  // A failed write may have left the file open; it is closed by now and can be erased.
-  EraseFile(newName);
+  if (error == 0) return true;
+  // Only the temporary this write made goes; a file of newName's own name is never touched.
+  EraseTemporary(f);
   IOResult();
   return false;
 }

@@ -32,10 +32,15 @@ extern bool FolderUnreadable;
 bool FileExists(const std::string& name);
 // Creates the file, or truncates it, to length 0 (a failure stops the program).
 void CreateEmptyFile(const std::string& name);
+enum class NewFileOutcome { Made, AlreadyThere, Failed };
+// Creates the file new and empty; an entry of that name already there (any case, any kind) is
+// left exactly as it is. Never stops the program.
+NewFileOutcome CreateNewEmptyFile(const std::string& name);
 // Erases the file when FileExists holds for it; otherwise does nothing.
 void DeleteFileIfExists(const std::string& name);
-// Writes the file newName with write, then puts it in place of name in one step; false when any
-// step failed, with the new file gone and name untouched.
+// Writes a temporary of its own beside name (newName with a suffix no other process uses) with
+// write, then puts it in place of name in one step; false when any step failed, with the
+// temporary gone and name untouched.
 bool WriteFileInPlace(const std::string& name, const std::string& newName,
                       const std::function<void(TextFile&)>& write);
 // Rebuilds FileList and FileCount: the name parts of the entries matching the mask, sorted.

@@ -153,6 +153,7 @@ bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::arr
     case PngFailure::Create: error = "cannot create the file"; break;
     case PngFailure::Encode: error = "cannot encode the picture"; break;
     case PngFailure::Write: error = "cannot write the file"; break;
+    case PngFailure::NotRegular: error = "not a regular file"; break;
   }
   return false;
 }

@@ -1,5 +1,9 @@
 #include "host/png_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -15,26 +19,54 @@ void SetTitle(png_structp png, png_infop info, const std::string& title) {
   png_set_text(png, info, &chunk, 1);
 }
 
-// Removes what was written of the file, keeping the errno of the failure.
-PngFailure Discard(const std::string& path, PngFailure failure) {
+// Removes the temporary, the only file a failed write made, keeping the errno of the failure.
+PngFailure Discard(const std::string& temporary, PngFailure failure) {
   const int saved = errno;
-  std::remove(path.c_str());
+  ::unlink(temporary.c_str());
   errno = saved;
   return failure;
+}
+
+// A temporary beside the file, under a hidden name no other process or write uses, made new
+// (never through a symlink); -1 when it cannot be made.
+int CreateTemporary(const std::string& path, std::string& temporary) {
+  static unsigned long next = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // Hidden, so that no one looking for the file's name or its kind takes the half-written one.
+    const size_t slash = path.rfind('/');
+    const size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+    temporary = path.substr(0, leaf) + "." + path.substr(leaf) + "." + std::to_string(::getpid()) + "." +
+                std::to_string(++next) + ".part";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
 
 PngFailure WritePngFile(const std::string& path, const PngPixels& pixels, const std::string& title,
                         bool exclusive) {
-  std::FILE* f = std::fopen(path.c_str(), exclusive ? "wbx" : "wb");
-  if (f == nullptr) return PngFailure::Create;
+  // Only a regular file is replaced: a device, a FIFO, a folder or a symlink under the name stays.
+  struct stat there {};
+  if (!exclusive && ::lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+    errno = EEXIST;
+    return PngFailure::NotRegular;
+  }
+  std::string temporary;
+  const int fd = CreateTemporary(path, temporary);
+  if (fd < 0) return PngFailure::Create;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (f == nullptr) {
+    ::close(fd);
+    return Discard(temporary, PngFailure::Create);
+  }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
-    return Discard(path, PngFailure::Encode);
+    return Discard(temporary, PngFailure::Encode);
   }
   png_init_io(png, f);
   const bool indexed = pixels.palette != nullptr;
@@ -49,6 +81,13 @@ PngFailure WritePngFile(const std::string& path, const PngPixels& pixels, const 
     png_write_row(png, const_cast<png_bytep>(pixels.rows + static_cast<size_t>(y) * rowBytes));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) return Discard(path, PngFailure::Write);
+  if (std::fclose(f) != 0) return Discard(temporary, PngFailure::Write);
+  // Exclusive: the whole file appears under its name only when no other is there (EEXIST).
+  if (exclusive) {
+    if (::link(temporary.c_str(), path.c_str()) != 0) return Discard(temporary, PngFailure::Create);
+    ::unlink(temporary.c_str());
+    return PngFailure::None;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) return Discard(temporary, PngFailure::Create);
   return PngFailure::None;
 }

@@ -13,9 +13,11 @@ struct PngPixels {
 };
 
 // Where writing a PNG file failed.
-enum class PngFailure { None, Create, Encode, Write };
+enum class PngFailure { None, Create, Encode, Write, NotRegular };
 
-// Writes the file; exclusive never replaces a file that is there. On failure the file is
-// removed and errno is left as the failing step set it.
+// Writes the file whole beside its place, then puts it there; exclusive never replaces a file
+// that is there, and without it only a regular file is replaced (NotRegular). On failure only
+// what the write made is removed, never the file named, and errno is left as the failing step
+// set it.
 PngFailure WritePngFile(const std::string& path, const PngPixels& pixels, const std::string& title,
                         bool exclusive);

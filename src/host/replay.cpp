@@ -222,10 +222,18 @@ bool ReadReplayFile(const std::string& path, std::string& text, std::string& err
 
 bool ReplayRecorder::Open(const std::string& path, const HostDateTime& start, std::string& error) {
   Close();
-  // Not truncated before the lock is held: a file another game records into stays whole.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  // Not truncated before the lock is held: a file another game records into stays whole. Opened
+  // without waiting, so that a FIFO without a reader cannot hold the game before its window.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error = std::strerror(errno);
+    // ENXIO: a FIFO that no one reads, or a device file without its device.
+    error = errno == ENXIO ? "not a regular file" : std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "not a regular file";
+    ::close(fd);
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -233,8 +241,8 @@ bool ReplayRecorder::Open(const std::string& path, const HostDateTime& start, st
     ::close(fd);
     return false;
   }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
     error = std::strerror(errno);
     ::close(fd);
     return false;

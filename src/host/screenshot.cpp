@@ -44,6 +44,7 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::vect
   switch (WritePngFile(path, {width, height, rgb.data(), nullptr}, title, true)) {
     case PngFailure::None: return true;
     case PngFailure::Encode: error = "cannot encode the picture"; break;
+    case PngFailure::NotRegular:
     case PngFailure::Create:
     case PngFailure::Write: error = std::strerror(errno); break;
   }

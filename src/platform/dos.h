@@ -46,6 +46,7 @@ void RunExitProcedures();
 inline constexpr int FileNotFoundError = 2;
 inline constexpr int PathNotFoundError = 3;
 inline constexpr int AccessDeniedError = 5;
+inline constexpr int FileExistsError = 80;
 inline constexpr int DiskReadError = 100;
 inline constexpr int DiskWriteError = 101;
 inline constexpr int InvalidNumericFormatError = 106;

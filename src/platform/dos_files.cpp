@@ -2,15 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos.h"
@@ -174,21 +179,101 @@ std::optional<std::vector<std::string>> ListHostNames(const std::string& dir) {
   return names;
 }
 
+// A folder's entries as the last listing found them, with the DOS names, kept for as long as
+// the folder shows no change, so that a name is not looked up by listing the folder each time.
+struct FolderListing {
+  std::string dir;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{}, changed{};
+  std::vector<std::string> hostNames;
+  std::vector<std::string> dosNames;
+  std::unordered_map<std::string, size_t> byDosName;        // upper case; the entry listed so
+  std::unordered_map<std::string, size_t> byUpperHostName;  // the first in order of that spelling
+};
+// Empty when there is none to trust: the program changed a folder, or the last one was made in
+// the same clock tick as the folder's last change, which a later change might share unseen.
+std::optional<FolderListing> Listing;
+
+void ForgetListing() { Listing.reset(); }
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The listing of a host directory, from the kept one when the folder is unchanged.
+const FolderListing* ListFolder(const std::string& dir) {
+  if (FaultFor(FileFaultKind::ListDirectory, "")) return nullptr;
+  struct stat info {};
+  if (stat(dir.empty() ? "." : dir.c_str(), &info) != 0) return nullptr;
+  if (Listing && Listing->dir == dir && Listing->device == info.st_dev && Listing->inode == info.st_ino &&
+      SameTime(Listing->modified, info.st_mtim) && SameTime(Listing->changed, info.st_ctim))
+    return &*Listing;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  auto names = ListHostNames(dir);
+  if (!names) return nullptr;
+  FolderListing listing;
+  listing.dir = dir;
+  listing.device = info.st_dev;
+  listing.inode = info.st_ino;
+  listing.modified = info.st_mtim;
+  listing.changed = info.st_ctim;
+  listing.dosNames = DosNamesOf(*names);
+  listing.hostNames = std::move(*names);
+  for (size_t i = 0; i < listing.hostNames.size(); ++i) {
+    listing.byDosName.emplace(listing.dosNames[i], i);
+    listing.byUpperHostName.emplace(AsciiUpper(listing.hostNames[i]), i);
+  }
+  Listing = std::move(listing);
+  // A change within the file system's clock tick (a few ms; 2 s on FAT) of the listing could
+  // leave the folder's times as they are: such a listing is used once and then made anew.
+  constexpr int64_t TickNs = 2'000'000'000;
+  const int64_t age =
+      (int64_t{now.tv_sec} - info.st_mtim.tv_sec) * 1'000'000'000 + (now.tv_nsec - info.st_mtim.tv_nsec);
+  static FolderListing fresh;
+  if (age < TickNs) {
+    fresh = std::move(*Listing);
+    Listing.reset();
+    return &fresh;
+  }
+  return &*Listing;
+}
+
 // The host entry in dir that a DOS name component denotes: the entry listed under that DOS
 // name (any case), else the exact host name, else a host name equal without regard to case.
 // Listed names come first so that every name the search shows opens the entry it stands for.
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& component) {
-  const auto names = ListHostNames(dir);
-  if (names) {
-    const std::vector<std::string> dosNames = DosNamesOf(*names);
-    for (size_t i = 0; i < names->size(); ++i)
-      if (EqualsIgnoringCase(dosNames[i], component)) return (*names)[i];
-  }
   struct stat info {};
-  if (lstat(JoinPath(dir, component).c_str(), &info) == 0) return component;
-  if (!names) return std::nullopt;
-  for (const std::string& name : *names)
-    if (EqualsIgnoringCase(name, component)) return name;
+  if (IsValid83Name(component)) {
+    // An 8.3 name keeps its upper-case spelling in the listing, and no other spelling of the
+    // same letters sorts before it: when that spelling is there, it is the entry.
+    const std::string upper = AsciiUpper(component);
+    if (lstat(JoinPath(dir, upper).c_str(), &info) == 0) return upper;
+    // Else only a host name of the same letters in another case can be listed under it (an
+    // alias always holds a '~'): the first of them in order, found without sorting the folder.
+    if (component.find('~') == std::string::npos) {
+      if (FaultFor(FileFaultKind::ListDirectory, "")) return std::nullopt;
+      DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
+      if (stream == nullptr) return std::nullopt;
+      std::optional<std::string> first;
+      while (const dirent* entry = readdir(stream)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (length != upper.size() || !EqualsIgnoringCase(entry->d_name, upper)) continue;
+        if (!first || entry->d_name < *first) first = entry->d_name;
+      }
+      closedir(stream);
+      return first;
+    }
+  }
+  const bool exactThere = lstat(JoinPath(dir, component).c_str(), &info) == 0;
+  const FolderListing* listing = ListFolder(dir);
+  if (listing != nullptr) {
+    const auto listed = listing->byDosName.find(AsciiUpper(component));
+    if (listed != listing->byDosName.end()) return listing->hostNames[listed->second];
+  }
+  if (exactThere) return component;
+  if (listing == nullptr) return std::nullopt;
+  const auto host = listing->byUpperHostName.find(AsciiUpper(component));
+  if (host != listing->byUpperHostName.end()) return listing->hostNames[host->second];
   return std::nullopt;
 }
 
@@ -241,7 +326,8 @@ struct HostFile {
   std::string path;       // the existing host file
   bool hasName = false;   // false when the name ends in its directory or names no file
   bool isDirectory = false;
-  bool readOnly = false;  // owner-write bit clear: the DOS read-only attribute
+  bool isRegular = false;  // a regular file, or a symlink to one
+  bool readOnly = false;   // owner-write bit clear: the DOS read-only attribute
 };
 
 // Whether a last component names a file: DOS has no name with nothing before its point, so
@@ -269,9 +355,33 @@ HostFile LocateFile(const std::string& dosName) {
   struct stat info {};
   if (stat(file.path.c_str(), &info) == 0 || lstat(file.path.c_str(), &info) == 0) {
     file.isDirectory = S_ISDIR(info.st_mode);
+    file.isRegular = S_ISREG(info.st_mode);
     file.readOnly = (info.st_mode & S_IWUSR) == 0;
   }
   return file;
+}
+
+// Opens a host file without waiting on a FIFO or a device and keeps it only when it is a
+// regular file, then lets reads and writes wait as usual; -1 otherwise, with errno EACCES
+// for anything but a regular file.
+int OpenRegular(const std::string& path, int flags) {
+  if ((flags & O_CREAT) != 0) ForgetListing();
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat info {};
+  const int status = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+      fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+// The host path a new file of this DOS name gets: its upper-case spelling in its directory.
+std::string NewFilePath(const HostFile& file, const std::string& dosName) {
+  return JoinPath(file.directory, AsciiUpper(ParseDosPath(dosName).leaf));
 }
 
 // ---- Text files ------------------------------------------------------------------------
@@ -403,6 +513,7 @@ TextFile::~TextFile() {
 void Assign(TextFile& f, const std::string& name) {
   CloseSilently(f);
   f.name = name;
+  f.temporaryPath.clear();
 }
 
 void Reset(TextFile& f) {
@@ -410,13 +521,46 @@ void Reset(TextFile& f) {
   CloseSilently(f);
   if (Faults.beforeOpen) Faults.beforeOpen(f.name);
   const HostFile file = LocateFile(f.name);
-  if (file.error != 0 || file.isDirectory) {
+  if (file.error != 0 || !file.isRegular) {
     Fail(file.error != 0 ? file.error : AccessDeniedError, "reset", f.name);
     return;
   }
-  f.handle = std::fopen(file.path.c_str(), "rb");
-  if (f.handle == nullptr) Fail(DosErrorFromErrno(errno), "reset", f.name);
+  const int fd = OpenRegular(file.path, O_RDONLY);
+  if (fd >= 0) f.handle = fdopen(fd, "rb");
+  if (f.handle != nullptr) return;
+  const int error = errno;
+  if (fd >= 0) close(fd);
+  Fail(DosErrorFromErrno(error), "reset", f.name);
 }
+
+namespace {
+
+// Opens the host path for writing under f, with the flags of the kind of creation; false
+// after recording the failure.
+bool OpenForWriting(TextFile& f, const std::string& path, int flags, const char* what) {
+  const int fd = OpenRegular(path, O_WRONLY | O_NOFOLLOW | flags);
+  if (fd >= 0 && ftruncate(fd, 0) == 0) f.handle = fdopen(fd, "wb");
+  if (f.handle == nullptr) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    Fail(error == ENOENT   ? PathNotFoundError
+         : error == EEXIST ? FileExistsError
+                           : AccessDeniedError,
+         what, f.name);
+    return false;
+  }
+  f.forWriting = true;
+  return true;
+}
+
+// A number no other temporary of this process has had; with the process id it makes the name
+// of a temporary unique among all the processes sharing a folder.
+uint64_t NextTemporaryNumber() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
+}  // namespace
 
 void Rewrite(TextFile& f) {
   if (!MayProceed("rewrite", f.name)) return;
@@ -430,15 +574,57 @@ void Rewrite(TextFile& f) {
     Fail(AccessDeniedError, "rewrite", f.name);
     return;
   }
-  // A new file is created under the upper-case spelling of the name given.
-  const std::string path =
-      file.error == 0 ? file.path : JoinPath(file.directory, AsciiUpper(ParseDosPath(f.name).leaf));
-  f.handle = std::fopen(path.c_str(), "wb");
-  if (f.handle == nullptr) {
-    Fail(errno == ENOENT ? PathNotFoundError : AccessDeniedError, "rewrite", f.name);
+  // A new file is created under the upper-case spelling of the name given; an existing one
+  // is truncated only once it has shown to be a regular file and no symlink.
+  const std::string path = file.error == 0 ? file.path : NewFilePath(file, f.name);
+  OpenForWriting(f, path, O_CREAT, "rewrite");
+}
+
+void RewriteNew(TextFile& f) {
+  if (!MayProceed("rewrite", f.name)) return;
+  CloseSilently(f);
+  const HostFile file = LocateFile(f.name);
+  if (file.error == PathNotFoundError || !file.hasName) {
+    Fail(PathNotFoundError, "rewrite", f.name);
     return;
   }
-  f.forWriting = true;
+  if (file.error == 0) {
+    Fail(FileExistsError, "rewrite", f.name);
+    return;
+  }
+  OpenForWriting(f, NewFilePath(file, f.name), O_CREAT | O_EXCL, "rewrite");
+}
+
+void RewriteTemporary(TextFile& f) {
+  if (!MayProceed("rewrite", f.name)) return;
+  CloseSilently(f);
+  const HostFile file = LocateFile(f.name);
+  if (file.error == PathNotFoundError || !file.hasName) {
+    Fail(PathNotFoundError, "rewrite", f.name);
+    return;
+  }
+  const std::string base = NewFilePath(file, f.name) + "." + std::to_string(getpid()) + ".";
+  // A name left by a process that had the same id before is passed over.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = base + std::to_string(NextTemporaryNumber());
+    const int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd >= 0) f.handle = fdopen(fd, "wb");
+    if (f.handle == nullptr) {
+      const int error = errno;
+      if (fd >= 0) {
+        close(fd);
+        ForgetListing();
+        unlink(path.c_str());
+      }
+      Fail(error == ENOENT ? PathNotFoundError : AccessDeniedError, "rewrite", f.name);
+      return;
+    }
+    f.forWriting = true;
+    f.temporaryPath = path;
+    return;
+  }
+  Fail(AccessDeniedError, "rewrite", f.name);
 }
 
 void Close(TextFile& f) {
@@ -563,11 +749,13 @@ void WriteLineEnd(TextFile& f) { WriteBytes(f, "\r\n", 2); }
 bool FileOpensForReadWrite(const std::string& name) {
   if (name.empty()) return false;
   const HostFile file = LocateFile(name);
-  if (file.error != 0 || file.isDirectory || file.readOnly) return false;
-  const int fd = open(file.path.c_str(), O_RDWR | O_NOCTTY);
+  if (file.error != 0 || !file.isRegular || file.readOnly) return false;
+  const int fd = OpenRegular(file.path, O_RDWR);
   if (fd < 0) return false;
   return close(fd) == 0;
 }
+
+bool FilePresent(const std::string& name) { return !name.empty() && LocateFile(name).error == 0; }
 
 void EraseFile(const std::string& name) {
   if (!MayProceed("erase", name)) return;
@@ -580,16 +768,14 @@ void EraseFile(const std::string& name) {
     Fail(AccessDeniedError, "erase", name);
     return;
   }
+  ForgetListing();
   if (unlink(file.path.c_str()) != 0) Fail(DosErrorFromErrno(errno), "erase", name);
 }
 
-void ReplaceFile(const std::string& source, const std::string& target) {
-  if (!MayProceed("replace", target)) return;
-  const HostFile from = LocateFile(source);
-  if (from.error != 0 || from.isDirectory) {
-    Fail(from.error != 0 ? from.error : AccessDeniedError, "replace", source);
-    return;
-  }
+namespace {
+
+// Puts the host file sourcePath in the place of target, as ReplaceFile says.
+void ReplaceHostFile(const std::string& sourcePath, const std::string& source, const std::string& target) {
   const HostFile to = LocateFile(target);
   if (to.error == PathNotFoundError || !to.hasName) {
     Fail(PathNotFoundError, "replace", target);
@@ -599,10 +785,9 @@ void ReplaceFile(const std::string& source, const std::string& target) {
     Fail(AccessDeniedError, "replace", target);
     return;
   }
-  const std::string path =
-      to.error == 0 ? to.path : JoinPath(to.directory, AsciiUpper(ParseDosPath(target).leaf));
+  const std::string path = to.error == 0 ? to.path : NewFilePath(to, target);
   // The new bytes are on the disk before they take the old file's place.
-  const int fd = open(from.path.c_str(), O_RDONLY | O_NOCTTY);
+  const int fd = open(sourcePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     Fail(DosErrorFromErrno(errno), "replace", source);
     return;
@@ -613,16 +798,73 @@ void ReplaceFile(const std::string& source, const std::string& target) {
     Fail(DiskWriteError, "replace", source);
     return;
   }
-  if (std::rename(from.path.c_str(), path.c_str()) != 0) {
+  ForgetListing();
+  if (std::rename(sourcePath.c_str(), path.c_str()) != 0) {
     Fail(DosErrorFromErrno(errno), "replace", target);
     return;
   }
   // Best effort: the directory entry itself reaches the disk; the replacement has happened either way.
-  const int dirFd = open(to.directory.empty() ? "." : to.directory.c_str(), O_RDONLY | O_DIRECTORY);
+  const int dirFd =
+      open(to.directory.empty() ? "." : to.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);
   }
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& source, const std::string& target) {
+  if (!MayProceed("replace", target)) return;
+  const HostFile from = LocateFile(source);
+  if (from.error != 0 || !from.isRegular) {
+    Fail(from.error != 0 ? from.error : AccessDeniedError, "replace", source);
+    return;
+  }
+  ReplaceHostFile(from.path, source, target);
+}
+
+void ReplaceWithTemporary(TextFile& f, const std::string& target) {
+  if (!MayProceed("replace", target)) return;
+  if (f.temporaryPath.empty() || f.handle != nullptr) {
+    Fail(FileNotOpenError, "replace", f.name);
+    return;
+  }
+  ReplaceHostFile(f.temporaryPath, f.name, target);
+  if (Files.pendingError == 0) f.temporaryPath.clear();
+}
+
+void EraseTemporary(TextFile& f) {
+  CloseSilently(f);
+  ForgetListing();
+  if (!f.temporaryPath.empty()) unlink(f.temporaryPath.c_str());
+  f.temporaryPath.clear();
+}
+
+// ---- Locks -----------------------------------------------------------------------------
+
+FileLock::FileLock(const std::string& name) {
+  const HostFile file = LocateFile(name);
+  if (file.error == PathNotFoundError || !file.hasName) return;
+  const std::string path = file.error == 0 ? file.path : NewFilePath(file, name);
+  const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW);
+  if (fd < 0) return;
+  // Another game of the folder holds it for a read and a write of a small file: a few
+  // milliseconds. One that keeps it longer is not waited for beyond two seconds of real time.
+  constexpr int WaitStepMs = 5, MostWaitMs = 2000;
+  for (int waited = 0; waited <= MostWaitMs; waited += WaitStepMs) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    poll(nullptr, 0, WaitStepMs);
+  }
+  close(fd);
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) close(fd_);
 }
 
 // ---- Directory search ------------------------------------------------------------------
@@ -650,15 +892,15 @@ void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec) {
   }
   rec.directory = *dir;
   // The folder is listed once, so that a search through many entries stays linear.
-  auto names = ListHostNames(rec.directory);
-  if (!names) {
+  const FolderListing* listing = ListFolder(rec.directory);
+  if (listing == nullptr) {
     // A folder that is there but cannot be read is denied, as a network drive denies it.
     DosError =
         IsHostDirectory(rec.directory.empty() ? "." : rec.directory) ? AccessDeniedError : PathNotFoundError;
     return;
   }
-  rec.dosNames = DosNamesOf(*names);
-  rec.hostNames = std::move(*names);
+  rec.dosNames = listing->dosNames;
+  rec.hostNames = listing->hostNames;
   rec.listed = true;
   FindNext(rec);
 }
@@ -731,4 +973,7 @@ void SetBeforeOpenHook(std::function<void(const std::string& name)> hook) {
   Faults.beforeOpen = std::move(hook);
 }
 
-void ResetDosFiles() { Files = FileServiceState{}; }
+void ResetDosFiles() {
+  Files = FileServiceState{};
+  ForgetListing();
+}

@@ -36,7 +36,8 @@ struct TextFile {
   std::string name;             // DOS name given to Assign
   std::FILE* handle = nullptr;  // open host file, or null
   bool forWriting = false;
-  uint64_t bytesMoved = 0;  // bytes read or written since the file was opened
+  uint64_t bytesMoved = 0;    // bytes read or written since the file was opened
+  std::string temporaryPath;  // the host file RewriteTemporary made for it, until replaced or erased
   TextFile() = default;
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -46,6 +47,12 @@ struct TextFile {
 void Assign(TextFile& f, const std::string& name);
 void Reset(TextFile& f);    // open for reading from the start
 void Rewrite(TextFile& f);  // create, or truncate to length 0, for writing
+// Creates the named file for writing only when no entry of that name (any case) is there:
+// an existing one, whatever it is, is left as it is and gives error 80.
+void RewriteNew(TextFile& f);
+// Creates a new file beside the named one under a host name no other process uses, for
+// writing; the DOS name stays the one given, for messages and fault points.
+void RewriteTemporary(TextFile& f);
 void Close(TextFile& f);
 
 // The next byte unchanged; at the physical end 26 (1Ah), without advancing or error.
@@ -75,8 +82,11 @@ void WriteLineEnd(TextFile& f);  // CR LF
 // ---- Whole files -----------------------------------------------------------------------
 
 // Opens the named file for reading and writing and closes it again, with checking off:
-// true when that worked. A read-only file, a directory and an empty name give false.
+// true when that worked. A read-only file, a directory, anything but a regular file and an
+// empty name give false.
 bool FileOpensForReadWrite(const std::string& name);
+// True when an entry of that name is there, whatever it is and whether or not it opens.
+bool FilePresent(const std::string& name);
 // Erases the named file (checking applies).
 void EraseFile(const std::string& name);
 // Puts the closed file source in the place of target in one step, replacing target if it
@@ -85,6 +95,27 @@ void EraseFile(const std::string& name);
 // new one gets the upper-case name; a read-only target or a directory is not replaced
 // (error 5). Checking applies.
 void ReplaceFile(const std::string& source, const std::string& target);
+// The same for the closed temporary of f, which is then no longer f's.
+void ReplaceWithTemporary(TextFile& f, const std::string& target);
+// Closes f and erases the temporary RewriteTemporary made for it, and nothing else; no error.
+void EraseTemporary(TextFile& f);
+
+// ---- Locks -----------------------------------------------------------------------------
+
+// An exclusive lock, held for as long as the object lives, on the named lock file (made empty
+// when missing, never through a symlink, only ever a regular file). Another holder is waited
+// for, but not for ever: Held() then tells that the lock was not had.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& name);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 // ---- Directory search ------------------------------------------------------------------
 

@@ -32,15 +32,28 @@ struct OptionFiles {
 };
 OptionFiles Options;
 
+// Erases the option files this BUILD made, and only those: a file of either name that was there
+// before it is the player's. A failure costs at most an empty file left behind, never the game.
+void EraseOptionFiles() {
+  IoCheckingOff checkingOff;
+  if (Options.made25) EraseFile("25PIECE.TIL");
+  IOResult();
+  if (Options.made100) EraseFile("100PIECE.TIL");
+  IOResult();
+  Options.made25 = Options.made100 = false;
+}
+
 // Erases the option files of a BUILD that a halt or a run-time stop ended before its own end,
-// then hands on to the exit procedure it stood in front of. A failure here must not cut the
-// chain short, so the erasing runs without I/O checking.
+// then hands on to the exit procedure it stood in front of.
 void EraseOptionFilesAtExit() {
   ExitProc = Options.previousExitProc;
-  IoCheckingOff checkingOff;
-  if (Options.made25) DeleteFileIfExists("25PIECE.TIL");
-  if (Options.made100) DeleteFileIfExists("100PIECE.TIL");
-  IOResult();
+  EraseOptionFiles();
+  Options = OptionFiles{};
+}
+
+void EndOptionFiles() {
+  EraseOptionFiles();
+  if (ExitProc == EraseOptionFilesAtExit) ExitProc = Options.previousExitProc;
   Options = OptionFiles{};
 }
 
@@ -52,25 +65,28 @@ void BuildPuzzle() {
     return;
   }
   // The two board kinds are offered as two empty files, there only while BUILD runs, however
-  // it ends. A file counts as made from the attempt on: a read-only one that could not be made
-  // is never erased, since the existence test does not see it.
+  // it ends. A file of either name already there stays as it is and is offered as it is.
   Options = OptionFiles{};
   Options.previousExitProc = ExitProc;
   ExitProc = EraseOptionFilesAtExit;
-  Options.made25 = true;
-  CreateEmptyFile("25PIECE.TIL");
-  Options.made100 = true;
-  CreateEmptyFile("100PIECE.TIL");
+  const NewFileOutcome made25 = CreateNewEmptyFile("25PIECE.TIL");
+  Options.made25 = made25 == NewFileOutcome::Made;
+  const NewFileOutcome made100 =
+      made25 == NewFileOutcome::Failed ? NewFileOutcome::Failed : CreateNewEmptyFile("100PIECE.TIL");
+  Options.made100 = made100 == NewFileOutcome::Made;
+  // A folder that takes no new file (read-only, gone) offers no choice: the game goes on.
+  if (made25 == NewFileOutcome::Failed || made100 == NewFileOutcome::Failed) {
+    EndOptionFiles();
+    ShowMessage("ERROR:", "Cannot build game.", 15);
+    return;
+  }
   std::string name;
   SelectFile(30, 5, "*.TIL", name);
   HideMouse();
   if (name == "25PIECE") BuildBoard(Kind25());
   if (name == "100PIECE") BuildBoard(Kind100());
   ShowMouse();
-  DeleteFileIfExists("25PIECE.TIL");
-  DeleteFileIfExists("100PIECE.TIL");
-  if (ExitProc == EraseOptionFilesAtExit) ExitProc = Options.previousExitProc;
-  Options = OptionFiles{};
+  EndOptionFiles();
 }
 
 void BuildBoard(const BoardKind& kind) {

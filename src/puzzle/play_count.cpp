@@ -1,5 +1,7 @@
 #include "puzzle/play_count.h"
 
+#include <charconv>
+
 #include "files/file_list.h"
 #include "platform/desktop.h"
 #include "platform/dos_files.h"
@@ -16,18 +18,20 @@ void AddPlayedTime() {
   PlayCount.lastTickMs = now;
 }
 
-// A whole small text file, or nothing when it cannot be read.
-std::optional<std::string> ReadSmallFile(const std::string& name) {
-  if (!FileExists(name)) return std::nullopt;
+// The whole best wins file: empty when there is none, nothing when it cannot be read or is
+// longer than the game ever makes it.
+std::optional<std::string> ReadBestWinsFile() {
+  if (!FilePresent(BestWinsFile)) return std::string();
   IoCheckingOff checkingOff;
   TextFile f;
-  Assign(f, name);
+  Assign(f, BestWinsFile);
   Reset(f);
-  std::string text;
-  while (IOResult() == 0 && text.size() < 65536 && !AtPhysicalEnd(f))
-    text.push_back(static_cast<char>(ReadChar(f)));
-  Close(f);
   if (IOResult() != 0) return std::nullopt;
+  // One byte more than the limit tells a longer file apart.
+  std::string text(BestWinsMostBytes + 1, '\0');
+  text.resize(ReadBytes(f, reinterpret_cast<uint8_t*>(text.data()), text.size()));
+  Close(f);
+  if (IOResult() != 0 || text.size() > BestWinsMostBytes) return std::nullopt;
   return text;
 }
 
@@ -36,8 +40,14 @@ bool WriteSmallFile(const std::string& name, const std::string& newName, const s
   return WriteFileInPlace(name, newName, [&](TextFile& f) { WriteString(f, text); });
 }
 
-bool IsDigits(const std::string& s) {
-  return !s.empty() && s.size() <= 12 && s.find_first_not_of("0123456789") == std::string::npos;
+// A decimal number of digits only that fits its type.
+template <typename Number>
+std::optional<Number> ParseCount(const std::string& s) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  Number value{};
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
 }
 
 // A picture name that stays one word on its line.
@@ -74,30 +84,73 @@ bool BeatsBest(const BestWin& win, const BestWin& best) {
   return win.seconds < best.seconds || (win.seconds == best.seconds && win.moves < best.moves);
 }
 
-std::vector<BestWin> ParseBestWins(const std::string& text) {
-  std::vector<BestWin> wins;
+std::optional<BestWin> ParseBestWinLine(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (size_t i = 0; i <= line.size(); ++i) {
+    const char c = i < line.size() ? line[i] : ' ';
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (words.size() != 4) return std::nullopt;
+  const auto pieces = ParseCount<int>(words[1]);
+  const auto moves = ParseCount<int32_t>(words[2]);
+  const auto seconds = ParseCount<int64_t>(words[3]);
+  if (!pieces || !moves || !seconds) return std::nullopt;
+  return BestWin{words[0], *pieces, *moves, *seconds};
+}
+
+namespace {
+
+// Calls visit with each line of the text, without its line feed, and where the line starts.
+template <typename Visit>
+void ForEachLine(const std::string& text, Visit visit) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::vector<std::string> words;
-    std::string word;
-    for (size_t i = start; i <= end; ++i) {
-      const char c = i < end ? text[i] : ' ';
-      if (c == ' ' || c == '\t' || c == '\r') {
-        if (!word.empty()) words.push_back(word);
-        word.clear();
-      } else {
-        word.push_back(c);
-      }
-    }
-    // A line that is not four words of a name and three numbers is passed over.
-    if (words.size() == 4 && IsDigits(words[1]) && IsDigits(words[2]) && IsDigits(words[3]))
-      wins.push_back(
-          {words[0], std::stoi(words[1]), static_cast<int32_t>(std::stol(words[2])), std::stoll(words[3])});
+    visit(text.substr(start, end - start), start);
     start = end + 1;
   }
+}
+
+}  // namespace
+
+std::vector<BestWin> ParseBestWins(const std::string& text) {
+  std::vector<BestWin> wins;
+  ForEachLine(text, [&](const std::string& line, size_t) {
+    if (auto win = ParseBestWinLine(line)) wins.push_back(std::move(*win));
+  });
   return wins;
+}
+
+BestWinsUpdate UpdateBestWins(const std::string& text, const BestWin& win) {
+  BestWinsUpdate update;
+  ForEachLine(text, [&](const std::string& line, size_t start) {
+    const auto best = ParseBestWinLine(line);
+    const bool ofThisGame = best && best->picture == win.picture && best->pieces == win.pieces;
+    update.known = update.known || ofThisGame;
+    if (ofThisGame && BeatsBest(win, *best)) {
+      update.newBest = true;
+      // The record's own line end stays, CR and all.
+      const bool carriageReturn = !line.empty() && line.back() == '\r';
+      std::string record = FormatBestWins({win});
+      record.resize(record.size() - 2);
+      update.text += record + (carriageReturn ? "\r" : "");
+    } else {
+      update.text += line;
+    }
+    if (start + line.size() < text.size()) update.text += '\n';
+  });
+  if (!update.known) {
+    if (!update.text.empty() && update.text.back() != '\n') update.text += "\r\n";
+    update.text += FormatBestWins({win});
+  }
+  return update;
 }
 
 std::string FormatBestWins(const std::vector<BestWin>& wins) {
@@ -159,19 +212,15 @@ void CountWin(const BoardKind& kind) {
     return;
   }
   const BestWin win{PlayCount.picture, kind.Pieces(), PlayCount.moves, PlayCount.playedMs / 1000};
-  std::vector<BestWin> wins = ParseBestWins(ReadSmallFile(BestWinsFile).value_or(""));
-  bool known = false;
-  for (BestWin& best : wins) {
-    if (best.picture != win.picture || best.pieces != win.pieces) continue;
-    known = true;
-    if (BeatsBest(win, best)) {
-      best = win;
-      PlayCount.newBest = true;
-    }
+  // Read again under the lock, so that a win another game of this folder wrote meanwhile stays.
+  // A record that cannot be had or written costs the player only the record, never the game.
+  const FileLock lock(BestWinsLockFile);
+  const std::optional<std::string> text = lock.Held() ? ReadBestWinsFile() : std::nullopt;
+  if (text) {
+    const BestWinsUpdate update = UpdateBestWins(*text, win);
+    PlayCount.newBest = update.newBest;
+    if (!update.known || update.newBest) WriteSmallFile(BestWinsFile, BestWinsNewFile, update.text);
   }
-  if (!known) wins.push_back(win);
-  // A record that cannot be written costs the player only the record, never the game.
-  if (!known || PlayCount.newBest) WriteSmallFile(BestWinsFile, BestWinsNewFile, FormatBestWins(wins));
   ShowCountTitle();
 }
 

@@ -13,6 +13,10 @@
 // The best wins, one line each: picture name, pieces, moves, seconds.
 inline constexpr const char* BestWinsFile = "BESTWINS.TXT";
 inline constexpr const char* BestWinsNewFile = "BESTWINS.NEW";
+// Held while a win reads and writes the best wins, so that the wins of two games both land.
+inline constexpr const char* BestWinsLockFile = "BESTWINS.LCK";
+// A longer file is not the game's: it is left alone and no best is kept.
+inline constexpr size_t BestWinsMostBytes = size_t{1} << 20;
 // The picture name of a board cut from whatever the picture area showed.
 inline constexpr const char* NoPictureName = "-";
 // The picture name of a loaded game saved by another run: the saved game does not name it.
@@ -45,8 +49,18 @@ std::string CountTitle(const PlayCountState& count);
 std::string PlayedTime(int64_t played_ms);
 // Whether a win beats the best: fewer seconds, or as many in fewer moves.
 bool BeatsBest(const BestWin& win, const BestWin& best);
+// The record a line holds: a picture name and three numbers in range; nothing for any other line.
+std::optional<BestWin> ParseBestWinLine(const std::string& line);
 std::vector<BestWin> ParseBestWins(const std::string& text);
 std::string FormatBestWins(const std::vector<BestWin>& wins);
+// The file's text with the win in it: every record of its picture and board kind that it beats
+// replaced, or a record added at the end when there is none; every other line kept as it is.
+struct BestWinsUpdate {
+  std::string text;
+  bool known = false;    // a record of the picture and board kind was there
+  bool newBest = false;  // the win beat it
+};
+BestWinsUpdate UpdateBestWins(const std::string& text, const BestWin& win);
 
 // Hands the title of the count to the window.
 void ShowCountTitle();

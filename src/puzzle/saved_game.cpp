@@ -10,6 +10,7 @@
 #include "files/file_list.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
+#include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
 #include "puzzle/numbers.h"
@@ -95,7 +96,7 @@ std::optional<std::array<uint8_t, 11>> ReadSavedPalette(const std::vector<uint8_
 }
 
 // What reading the saved game gave: its bytes (at most one more than the longest valid file
-// holds), or that it could not be opened (it went after FileExists saw it) or not be read.
+// holds), or that it went after LOAD saw it, or could not be opened or read.
 struct SavedGameBytes {
   enum class Outcome { Read, Gone, Unreadable } outcome = Outcome::Read;
   std::vector<uint8_t> bytes;
@@ -107,8 +108,10 @@ SavedGameBytes ReadSavedGameFile() {
   TextFile f;
   Assign(f, SavedGameFile);
   Reset(f);
-  if (IOResult() != 0) {
-    file.outcome = SavedGameBytes::Outcome::Gone;
+  if (const int error = IOResult(); error != 0) {
+    // Gone since it was seen, or there and not to be opened (no permission, no regular file).
+    file.outcome =
+        error == FileNotFoundError ? SavedGameBytes::Outcome::Gone : SavedGameBytes::Outcome::Unreadable;
     return file;
   }
   // One byte more than the longest valid file tells a longer one apart.
@@ -222,7 +225,8 @@ void SaveGame() {
 }
 
 void LoadGame() {
-  if (!FileExists(SavedGameFile)) {
+  // A read-only saved game loads; one that is there but cannot be read is said to be so.
+  if (!FilePresent(SavedGameFile)) {
     ShowMessage("NOTICE:", "No game found to load.", 15);
     return;
   }

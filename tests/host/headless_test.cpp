@@ -1,4 +1,6 @@
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
 
@@ -120,6 +123,46 @@ TEST_F(ProgramTest, StrictReplayReader) {
     if (!c.text.empty()) std::ofstream(dir / c.file, std::ios::binary) << c.text;
     ExpectOutcome(Run("--headless --replay '" + c.file + "'"), c.exitCode, c.says);
   }
+}
+
+// A shot replaces only a regular file of its name; any other entry stays as it was, and a shot
+// that fails leaves nothing behind and removes nothing it did not make.
+TEST_F(ProgramTest, AShotReplacesOnlyARegularFileAndAFailedOneRemovesNothingOfTheFolder) {
+  WriteHostFile(dir / "outside.txt", "the player's");
+  fs::create_symlink(dir / "outside.txt", dir / "link.png");
+  ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0644), 0);
+  fs::create_directory(dir / "folder.png");
+  WriteHostFile(dir / "old.png", "an older shot");
+  // A device node of the test's own (a copy of /dev/null), so that no failure can touch /dev.
+  const bool device = ::mknod((dir / "device.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    const char* name;
+    std::string file;
+    int exitCode;
+    std::string says;
+  } cases[] = {
+      {"a symlink", "link.png", 2, "shot link.png: not a regular file\n"},
+      {"a FIFO", "fifo.png", 2, "shot fifo.png: not a regular file\n"},
+      {"a folder", "folder.png", 2, "shot folder.png: not a regular file\n"},
+      {"a device", "device.png", 2, "shot device.png: not a regular file\n"},
+      {"an older shot", "old.png", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.file == "device.png" && !device) continue;
+    std::ofstream(dir / "shot.rep") << "wait 200\nshot " << c.file << "\nwait 100\n";
+    ExpectOutcome(Run("--headless --replay shot.rep"), c.exitCode, c.says);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+  EXPECT_EQ(ReadHostFile(dir / "outside.txt"), "the player's");
+  EXPECT_EQ(fs::status(dir / "fifo.png").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_directory(dir / "folder.png"));
+  if (device) {
+    EXPECT_EQ(fs::status(dir / "device.png").type(), fs::file_type::character);
+  }
+  EXPECT_EQ(ReadHostFile(dir / "old.png").substr(1, 3), "PNG");
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path() << " left behind";
 }
 
 // A stop signal ends a headless run as the end of its replay does: exit code 0, nothing said.

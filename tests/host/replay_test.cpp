@@ -1,6 +1,8 @@
 #include "host/replay.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -142,26 +144,46 @@ namespace {
 
 // A write that fails mid-recording is reported when it happens, and the recording stops.
 TEST(ReplayRecorder, AFailedWriteIsReportedAtOnce) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  const std::string path = "/proc/self/fd/" + std::to_string(ends[1]);
+  ScratchDirectory scratch;
+  const std::string path = "rec.rep";
   ReplayRecorder recorder;
   std::string error;
   ASSERT_TRUE(recorder.Open(path, HostDateTime{}, error)) << error;
-  ::close(ends[1]);
   std::ostringstream out, err;
   SetStandardStreams(&out, &err);
   recorder.Move(10, 1, 2);
   EXPECT_EQ(err.str(), "");
-  // With nobody left to read, the next line cannot be written.
-  ::close(ends[0]);
-  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  // The file may grow no further, so the next line cannot be written.
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit full = saved;
+  full.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(path));
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
   recorder.Key(20, 13);
-  std::signal(SIGPIPE, previous);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
   SetStandardStreams(nullptr, nullptr);
   EXPECT_EQ(err.str(), "tesselimbra: writing the recording " + path +
-                           " failed: Broken pipe; the recording stops here\n");
+                           " failed: File too large; the recording stops here\n");
   EXPECT_FALSE(recorder.IsOpen());
+}
+
+TEST(ReplayRecorder, OnlyARegularFileIsRecordedIntoAndAFifoWithoutReaderDoesNotWait) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(::mkfifo("fifo.rep", 0644), 0);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  for (const std::string& path :
+       {std::string("fifo.rep"), "/proc/self/fd/" + std::to_string(ends[1]), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    ReplayRecorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.Open(path, HostDateTime{}, error));
+    EXPECT_EQ(error, "not a regular file");
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whether a temporary of SAVE (LASTGAME.NEW and a suffix of its own) is in the current folder.
+bool TemporaryOfSaveThere() {
+  for (const auto& entry : fs::directory_iterator("."))
+    if (entry.path().filename().string().rfind(SavedGameNewFile, 0) == 0) return true;
+  return false;
+}
+
 // What a child found, in its exit status.
 enum ChildResult {
   Ended = 0,          // exit code 0, CloseGraph once, soon after the signal, where it was meant to be
@@ -148,7 +155,7 @@ TEST_F(StopSignalTest, ASaveUnderWayCompletesBeforeTheGameEnds) {
       std::atomic<bool> stop{false}, sent{false};
       std::thread watcher([&] {
         while (!stop && !sent)
-          if (fs::exists(SavedGameNewFile)) {
+          if (TemporaryOfSaveThere()) {
             ::kill(::getpid(), signal);
             sent = true;
           }
@@ -165,7 +172,7 @@ TEST_F(StopSignalTest, ASaveUnderWayCompletesBeforeTheGameEnds) {
       if (host.VirtualTime() > 86400000) return NotPrompt;
       // A 25-piece game is 155,776 bytes from its header to the thumbnail's last byte.
       const std::string saved = ReadHostFile(SavedGameFile);
-      if (fs::exists(SavedGameNewFile) || saved.size() != 155776 || saved.rfind("Puzzle25\r\n", 0) != 0)
+      if (TemporaryOfSaveThere() || saved.size() != 155776 || saved.rfind("Puzzle25\r\n", 0) != 0)
         return FileBroken;
       return Ended;
     });
@@ -187,8 +194,8 @@ TEST_F(StopSignalTest, EveryWayOutOfBuildErasesTheOptionFilesItMade) {
     int signal;  // sent when the selector is open; 0 for none
     std::string replay;
     bool heapRunsOut;       // the heap is made too small for the build once the selector is open
-    const char* readOnly;   // an option file there before BUILD, read-only, so that it cannot be made
-    const char* alsoThere;  // an option file there before BUILD, which it never gets to make
+    const char* readOnly;   // an option file there before BUILD, read-only: the player's, kept
+    const char* alsoThere;  // an option file there before BUILD: the player's, kept as it is
     int exitCode;
   } ways[] = {
       {"the replay ends in the selector", 0, toSelector, false, nullptr, nullptr, 0},
@@ -198,8 +205,9 @@ TEST_F(StopSignalTest, EveryWayOutOfBuildErasesTheOptionFilesItMade) {
       {"SIGQUIT in the selector", SIGQUIT, toSelector + afterSignal, false, nullptr, nullptr, 0},
       {"the heap runs out during the build", 0, toSelector + choose25, true, nullptr, nullptr,
        HeapOverflowError},
-      {"100PIECE.TIL cannot be made", 0, toBuild, false, "100PIECE.TIL", nullptr, AccessDeniedError},
-      {"25PIECE.TIL cannot be made", 0, toBuild, false, "25PIECE.TIL", "100PIECE.TIL", AccessDeniedError},
+      {"a read-only 100PIECE.TIL of the player's", 0, toSelector, false, "100PIECE.TIL", nullptr, 0},
+      {"a read-only 25PIECE.TIL and a 100PIECE.TIL of the player's", 0, toSelector, false, "25PIECE.TIL",
+       "100PIECE.TIL", 0},
   };
   const std::string optionFiles[] = {"25PIECE.TIL", "100PIECE.TIL"};
   for (const Way& way : ways) {
@@ -216,7 +224,7 @@ TEST_F(StopSignalTest, EveryWayOutOfBuildErasesTheOptionFilesItMade) {
     if (way.alsoThere != nullptr) WriteHostFile(dir / way.alsoThere, "there before");
     const int result = InChild(dir, [&] {
       CatchStopSignals();
-      bool selectorWithBoth = way.readOnly != nullptr;  // that BUILD never reaches its selector
+      bool selectorWithBoth = false;
       HeadlessHost host(Parsed(way.replay), [&](const ShotPicture&, std::string&) {
         selectorWithBoth = HeapInUse() > 0 && fs::exists("25PIECE.TIL") && fs::exists("100PIECE.TIL");
         if (way.heapRunsOut) SetHeapLimit(4000);

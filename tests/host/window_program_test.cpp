@@ -2,6 +2,7 @@
 // virtual X server, when one can be started here. Built only with the window host.
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,18 +84,27 @@ TEST(WindowCommandLine, ARecordingThatCannotBeWrittenRefusesToStart) {
     const char* name;
     std::string file;
     std::string says;
-  };
-  const Case cases[] = {
-      {"cannot be created", "/no/such/folder.rep",
-       "cannot record into /no/such/folder.rep: No such file or directory\n"},
-      {"the first write fails", "/dev/full", "cannot record into /dev/full: No space left on device\n"},
+    std::string before = "";  // shell commands before the game starts
   };
   // The player's folder is made in a folder of the test's own.
   const fs::path data = fs::temp_directory_path() / ("tesselimbra-record-" + std::to_string(::getpid()));
+  fs::create_directories(data);
+  const fs::path fifo = data / "fifo.rep";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const Case cases[] = {
+      {"cannot be created", "/no/such/folder.rep",
+       "cannot record into /no/such/folder.rep: No such file or directory\n"},
+      {"a device", "/dev/full", "cannot record into /dev/full: not a regular file\n"},
+      {"a FIFO without a reader", fifo.string(),
+       "cannot record into " + fifo.string() + ": not a regular file\n"},
+      {"the first write fails", (data / "big.rep").string(),
+       "cannot record into " + (data / "big.rep").string() + ": File too large\n",
+       "ulimit -f 0; trap '' XFSZ; "},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string command = "DISPLAY= XDG_DATA_HOME='" + data.string() + "' '" + TESSELIMBRA_BINARY +
-                                "' --record " + c.file + " 2>&1";
+    const std::string command = c.before + "DISPLAY= XDG_DATA_HOME='" + data.string() + "' '" +
+                                TESSELIMBRA_BINARY + "' --record " + c.file + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[512];

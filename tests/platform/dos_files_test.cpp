@@ -1,20 +1,29 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
+#include "support/host_files.h"
 
 namespace {
 
@@ -379,9 +388,15 @@ TEST_F(DosFilesTest, DestructorClosesAnOpenFileSilently) {
 }
 
 TEST_F(DosFilesTest, FailedFlushOnCloseIsWriteError) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  // The file may not grow past 2 bytes, so the buffered bytes fail to reach it at Close.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 2;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   TextFile f;
-  Assign(f, "\\dev\\full");
+  Assign(f, "FULL.TXT");
   Rewrite(f);
   WriteString(f, "lost");
   {
@@ -391,14 +406,17 @@ TEST_F(DosFilesTest, FailedFlushOnCloseIsWriteError) {
   EXPECT_EQ(IOResult(), DiskWriteError);
   EXPECT_EQ(f.handle, nullptr);
   Rewrite(f);
+  WriteString(f, "lost");
   WriteLineEnd(f);
   try {
     Close(f);
-    FAIL() << "Close returned";
+    ADD_FAILURE() << "Close returned";
   } catch (const ProgramHalt& halt) {
     EXPECT_EQ(halt.exitCode, DiskWriteError);
-    EXPECT_NE(halt.report.find("(close \\dev\\full)"), std::string::npos) << halt.report;
+    EXPECT_NE(halt.report.find("(close FULL.TXT)"), std::string::npos) << halt.report;
   }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previousHandler);
 }
 
 // ---- Errors ----------------------------------------------------------------------------
@@ -1068,3 +1086,146 @@ TEST_F(DosFilesTest, ArmedFaultsFailAsAFullDiskAFailingDiskAndAnUnreadableFolder
 }
 
 }  // namespace
+
+namespace {
+
+// The kinds of entry that must never be opened as a file, under the name FILE.DAT.
+struct HostileEntry {
+  const char* name;
+  std::function<void()> make;
+};
+std::vector<HostileEntry> HostileEntries(const fs::path& outside) {
+  return {
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("FILE.DAT", 0644), 0); }},
+      {"a symlink to a device", [] { fs::create_symlink("/dev/zero", "FILE.DAT"); }},
+      {"a folder", [] { fs::create_directory("FILE.DAT"); }},
+      {"a symlink out of the folder", [outside] { fs::create_symlink(outside, "FILE.DAT"); }},
+      {"a socket",
+       [] {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, "FILE.DAT");
+         ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         close(fd);
+       }},
+  };
+}
+
+}  // namespace
+
+TEST_F(DosFilesTest, OnlyARegularFileIsOpenedAndNothingWaitsOnAFifoOrADevice) {
+  const fs::path outside = fs::absolute("../outside-" + std::to_string(getpid()));
+  for (const HostileEntry& entry : HostileEntries(outside)) {
+    SCOPED_TRACE(entry.name);
+    fs::remove_all("FILE.DAT");
+    WriteHostFile(outside, "the player's");
+    entry.make();
+    const bool toRegular = std::string(entry.name) == "a symlink out of the folder";
+    IoCheckingOff off;
+    TextFile f;
+    Assign(f, "FILE.DAT");
+    Reset(f);
+    EXPECT_EQ(IOResult(), toRegular ? 0 : AccessDeniedError) << "reading";
+    Close(f);
+    IOResult();
+    EXPECT_EQ(FileOpensForReadWrite("FILE.DAT"), toRegular);
+    EXPECT_TRUE(FilePresent("FILE.DAT"));
+    Rewrite(f);
+    EXPECT_EQ(IOResult(), AccessDeniedError) << "writing: never through a symlink, never but a file";
+    EXPECT_EQ(f.handle, nullptr);
+    RewriteNew(f);
+    EXPECT_EQ(IOResult(), FileExistsError) << "a new file: what is there stays";
+    EXPECT_EQ(ReadHostFile(outside), "the player's");
+    fs::remove(outside);
+  }
+}
+
+TEST_F(DosFilesTest, TemporariesGetNamesOfTheirOwnAndEraseOnlyThemselves) {
+  WriteHostFile("GAME.NEW", "someone else's");
+  TextFile a, b;
+  Assign(a, "GAME.NEW");
+  Assign(b, "game.new");
+  RewriteTemporary(a);
+  RewriteTemporary(b);
+  ASSERT_NE(a.handle, nullptr);
+  ASSERT_NE(b.handle, nullptr);
+  EXPECT_NE(a.temporaryPath, b.temporaryPath);
+  EXPECT_EQ(a.temporaryPath.rfind("GAME.NEW.", 0), 0u) << a.temporaryPath;
+  WriteString(a, "mine");
+  Close(a);
+  ReplaceWithTemporary(a, "GAME.SAV");
+  EXPECT_EQ(IOResult(), 0);
+  EXPECT_TRUE(a.temporaryPath.empty());
+  EraseTemporary(b);
+  EraseTemporary(a);  // replaced already: nothing of its own is left to erase
+  EXPECT_EQ(ReadHostFile("GAME.SAV"), "mine");
+  EXPECT_EQ(ReadHostFile("GAME.NEW"), "someone else's");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"GAME.NEW", "GAME.SAV"}));
+}
+
+TEST_F(DosFilesTest, AFileLockIsHeldByOneProcessAtATime) {
+  FileLock lock("GAME.LCK");
+  ASSERT_TRUE(lock.Held());
+  EXPECT_TRUE(fs::is_regular_file("GAME.LCK"));
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    FileLock other("game.lck");
+    _exit(other.Held() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the second holder waits and gives up";
+  fs::remove("GAME.LCK");
+  fs::create_symlink("/dev/null", "GAME.LCK");
+  EXPECT_FALSE(FileLock("GAME.LCK").Held()) << "never through a symlink";
+}
+
+TEST_F(DosFilesTest, ANameIsFoundAsTheListingShowsItThoughTheFolderChangesBetweenLookups) {
+  // Each step changes the folder from outside the program, then looks again.
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* lookFor;
+    const char* opens;  // the host file it opens, or nullptr for none
+  } steps[] = {
+      {"a long name listed under its alias", [] { WriteHostFile("holiday photo.jpeg", "a"); }, "HOLIDA~1.JPE",
+       "holiday photo.jpeg"},
+      {"a second long name of the same start", [] { WriteHostFile("holiday album.jpeg", "b"); },
+       "HOLIDA~1.JPE", "holiday album.jpeg"},
+      {"a lower-case 8.3 name", [] { WriteHostFile("cat.pcx", "c"); }, "CAT.PCX", "cat.pcx"},
+      {"its upper-case twin comes first", [] { WriteHostFile("CAT.PCX", "d"); }, "cat.pcx", "CAT.PCX"},
+      {"the twin goes again", [] { fs::remove("CAT.PCX"); }, "Cat.Pcx", "cat.pcx"},
+      {"the long name goes", [] { fs::remove("holiday album.jpeg"); }, "HOLIDA~1.JPE", "holiday photo.jpeg"},
+      {"nothing of that name", [] { fs::remove("cat.pcx"); }, "CAT.PCX", nullptr},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    // The folder last changed an hour ago, so the listing before the change is one to keep.
+    timespec hourAgo{};
+    clock_gettime(CLOCK_REALTIME, &hourAgo);
+    hourAgo.tv_sec -= 3600;
+    const timespec times[2] = {hourAgo, hourAgo};
+    ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+    SearchRec rec;
+    FindFirst("*.*", AnyFileAttribute, rec);
+    step.change();
+    IoCheckingOff off;
+    TextFile f;
+    Assign(f, step.lookFor);
+    Reset(f);
+    const int error = IOResult();
+    if (step.opens == nullptr) {
+      EXPECT_EQ(error, FileNotFoundError);
+      continue;
+    }
+    ASSERT_EQ(error, 0);
+    std::string bytes(1, static_cast<char>(ReadChar(f)));
+    Close(f);
+    EXPECT_EQ(bytes, ReadHostFile(step.opens));
+  }
+}

@@ -1,7 +1,12 @@
 #include "puzzle/build.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 
 #include "files/selector_support.h"
@@ -349,7 +354,7 @@ TEST(BuildCommand, TheSelectorOffersBothKindsAndEitherChoiceBuildsIt) {
   }
 }
 
-TEST(BuildCommand, AnyOtherChoiceBuildsNothingAndStillErasesTheOptionFiles) {
+TEST(BuildCommand, AnyOtherChoiceBuildsNothingAndStillErasesTheOptionFilesItMade) {
   struct Case {
     const char* name;
     std::string choice;
@@ -369,9 +374,28 @@ TEST(BuildCommand, AnyOtherChoiceBuildsNothingAndStillErasesTheOptionFiles) {
     EXPECT_FALSE(Built25) << c.name;
     EXPECT_FALSE(Built100) << c.name;
     EXPECT_FALSE(fs::exists("25PIECE.TIL")) << c.name;
-    EXPECT_FALSE(fs::exists("100PIECE.TIL")) << c.name << ": an old option file is erased too";
+    EXPECT_EQ(ReadHostFile("100PIECE.TIL"), "old") << c.name << ": the player's own file is kept";
     EXPECT_EQ(ReadHostFile("OTHER.TIL"), "kept") << c.name;
   }
+}
+
+TEST(BuildCommand, OptionFilesOfThePlayersOwnAreOfferedButNeverTouched) {
+  ScratchDirectory dir;
+  const fs::path outside = dir.Path().parent_path() / ("outside-" + std::to_string(getpid()));
+  WriteHostFile(outside, "the player's");
+  WriteHostFile("25piece.til", "mine");
+  fs::create_symlink(outside, "100PIECE.TIL");
+  const GameRun run = RunReplay(OpenBuild + "shot open.png\n" + Cancel + Later);
+  EXPECT_EQ(CellText(run.ShotNamed("open.png").pixels, 33, 10, 8), "100PIECE");
+  EXPECT_EQ(CellText(run.ShotNamed("open.png").pixels, 33, 11, 8), "25PIECE ");
+  EXPECT_EQ(ReadHostFile("25piece.til"), "mine") << "neither truncated nor erased";
+  EXPECT_TRUE(fs::is_symlink("100PIECE.TIL")) << "not erased";
+  EXPECT_EQ(ReadHostFile(outside), "the player's") << "not written through";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"100PIECE.TIL", "25piece.til"})) << "nothing of BUILD's is left";
+  fs::remove(outside);
 }
 
 // A quiet host that ends the program once it has been polled for long, so that a command
@@ -411,6 +435,56 @@ TEST_F(BuildCommandTest, BuildWhileBuiltRefusesAndTouchesNoFile) {
     EXPECT_EQ(ReadHostFile("25PIECE.TIL"), "mine") << "not truncated nor erased";
     EXPECT_FALSE(fs::exists("100PIECE.TIL"));
     EXPECT_TRUE(kind->Built());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// BUILD where no option file can be made: the popup, and the game goes on where it was.
+TEST_F(BuildCommandTest, AFolderThatTakesNoOptionFileShowsCannotBuildGameAndTheGameGoesOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> inChild;  // in the child, before BUILD
+  } cases[] = {
+      {"the folder is removed", [] { fs::remove(fs::current_path()); }},
+      {"the folder is read-only",
+       [] {
+         chmod(".", 0555);
+         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = fs::current_path() / c.name;
+    fs::create_directory(folder);
+    fs::current_path(folder);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      c.inChild();
+      try {
+        BuildPuzzle();
+      } catch (const ProgramHalt&) {
+        _exit(1);
+      }
+      if (bounded.delays != std::vector<int>{2000}) _exit(2);
+      if (CellText(bounded.visualAtDelay.at(0), 30, 12, 6) != "ERROR:") _exit(3);
+      if (CellText(bounded.visualAtDelay.at(0), 30, 13, 18) != "Cannot build game.") _exit(3);
+      if (Built25 || Built100) _exit(4);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: the program stopped, 2: not the popup alone, 3: another popup, 4: built";
+    fs::current_path(dir.Path());
+    if (fs::exists(folder)) {
+      chmod(folder.c_str(), 0755);
+      EXPECT_TRUE(fs::is_empty(folder));
+      fs::remove_all(folder);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -328,11 +329,6 @@ TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousGameAndTheGameGoesOn) {
        [] {},
        false,
        {"LASTGAME.MOS", "LASTGAME.PAL"}},
-      {"a folder has the new file's name",
-       [] { fs::create_directory("LASTGAME.NEW"); },
-       [] {},
-       false,
-       {"LASTGAME.MOS", "LASTGAME.NEW", "LASTGAME.PAL"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,6 +359,102 @@ TEST_F(SavedGameTest, AFailedSaveKeepsThePreviousGameAndTheGameGoesOn) {
     EXPECT_EQ(HostNames(), c.namesAfter);
     chmod("LASTGAME.MOS", 0644);
   }
+}
+
+// What SAVE meets in the folder: leftovers of another game or an older version, and names that
+// lead out of the folder. None of them blocks SAVE, and nothing is written through them.
+TEST_F(SavedGameTest, NoEntryUnderTheNamesOfTheFilesBlocksSaveOrIsWrittenThrough) {
+  const fs::path outside = fs::absolute("../outside-" + std::to_string(getpid()));
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    const char* entry;  // the entry set up, which must still be what it was
+    bool fifo = false;
+  } cases[] = {
+      {"a folder named LASTGAME.NEW", [] { fs::create_directory("LASTGAME.NEW"); }, "LASTGAME.NEW"},
+      {"a read-only LASTGAME.NEW left behind",
+       [] {
+         WriteHostFile("LASTGAME.NEW", "stale");
+         chmod("LASTGAME.NEW", 0444);
+       },
+       "LASTGAME.NEW"},
+      {"LASTGAME.NEW a symlink out of the folder", [&] { fs::create_symlink(outside, "LASTGAME.NEW"); },
+       "LASTGAME.NEW"},
+      {"LASTGAME.NEW a FIFO", [] { mkfifo("LASTGAME.NEW", 0644); }, "LASTGAME.NEW", true},
+      {"LASTPAL.NEW a symlink out of the folder", [&] { fs::create_symlink(outside, "LASTPAL.NEW"); },
+       "LASTPAL.NEW"},
+      {"LASTGAME.MOS a symlink out of the folder", [&] { fs::create_symlink(outside, "LASTGAME.MOS"); },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPuzzleState();
+    for (const std::string& name : HostNames()) {
+      chmod(name.c_str(), 0644);
+      fs::remove_all(name);
+    }
+    WriteHostFile(outside, "the player's");
+    c.setUp();
+    SetUpGame(Kind25(), 7, 6, 81);
+    host.delays.clear();
+    SaveGame();
+    EXPECT_TRUE(host.delays.empty()) << "no popup";
+    EXPECT_FALSE(fs::is_symlink("LASTGAME.MOS"));
+    EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == LaidOut(Kind25(), ActivePageData()));
+    EXPECT_EQ(ReadHostFile(outside), "the player's");
+    std::vector<std::string> names = {"LASTGAME.MOS", "LASTGAME.PAL"};
+    if (c.entry != nullptr) names.push_back(c.entry);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(HostNames(), names) << "no temporary is left";
+    if (c.entry != nullptr && c.fifo) {
+      EXPECT_EQ(fs::status(c.entry).type(), fs::file_type::fifo);
+    }
+    if (c.entry != nullptr && std::string(c.name).find("read-only") != std::string::npos) {
+      EXPECT_EQ(ReadHostFile(c.entry), "stale");
+    }
+  }
+  fs::remove(outside);
+}
+
+// A saved game is looked for by its name, not by whether it can be written: a read-only one
+// loads, and one that is there but cannot be read says so, without waiting on it.
+TEST_F(SavedGameTest, ASavedGameThatIsThereButCannotBeReadSaysSoAndAReadOnlyOneLoads) {
+  SetUpGame(Kind25(), 7, 6, 91);
+  SaveGame();
+  const std::string saved = ReadHostFile("LASTGAME.MOS");
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    const char* title;  // nullptr: the game loads
+    const char* text;
+  } cases[] = {
+      {"read-only", [&] { chmod("LASTGAME.MOS", 0444); }, nullptr, nullptr},
+      {"a FIFO", [] { mkfifo("LASTGAME.MOS", 0644); }, "ERROR:", "Cannot read saved game."},
+      {"a folder", [] { fs::create_directory("LASTGAME.MOS"); }, "ERROR:", "Cannot read saved game."},
+      {"a symlink to /dev/zero", [] { fs::create_symlink("/dev/zero", "LASTGAME.MOS"); },
+       "ERROR:", "Cannot read saved game."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("LASTGAME.MOS");
+    if (c.title == nullptr) WriteHostFile("LASTGAME.MOS", saved);
+    c.setUp();
+    SetUpGame(Kind100(), 13, 2, 92);
+    host.delays.clear();
+    host.visualAtDelay.clear();
+    const GameSnapshot before = GameSnapshot::Take();
+    LoadGame();
+    if (c.title == nullptr) {
+      EXPECT_TRUE(host.delays.empty());
+      EXPECT_TRUE(Built25);
+      EXPECT_TRUE(LaidOut(Kind25(), ActivePageData()) == saved);
+    } else {
+      EXPECT_TRUE(PopupShown(0, c.title, c.text));
+      EXPECT_EQ(GameSnapshot::Take().Differences(before), "");
+    }
+    chmod("LASTGAME.MOS", 0644);
+  }
+  fs::remove_all("LASTGAME.MOS");
 }
 
 TEST_F(SavedGameTest, AFullOrFailingDiskDuringSaveKeepsThePreviousGame) {
