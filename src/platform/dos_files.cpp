@@ -560,16 +560,25 @@ uint64_t NextTemporaryNumber() {
   return ++next;
 }
 
+// Closes f and finds where its name leads for writing; nothing, and the error set, when no file
+// can be made under that name.
+std::optional<HostFile> LocateForWriting(TextFile& f) {
+  if (!MayProceed("rewrite", f.name)) return std::nullopt;
+  CloseSilently(f);
+  HostFile file = LocateFile(f.name);
+  if (file.error == PathNotFoundError || !file.hasName) {
+    Fail(PathNotFoundError, "rewrite", f.name);
+    return std::nullopt;
+  }
+  return file;
+}
+
 }  // namespace
 
 void Rewrite(TextFile& f) {
-  if (!MayProceed("rewrite", f.name)) return;
-  CloseSilently(f);
-  const HostFile file = LocateFile(f.name);
-  if (file.error == PathNotFoundError || !file.hasName) {
-    Fail(PathNotFoundError, "rewrite", f.name);
-    return;
-  }
+  const std::optional<HostFile> located = LocateForWriting(f);
+  if (!located) return;
+  const HostFile& file = *located;
   if (file.isDirectory || file.readOnly) {
     Fail(AccessDeniedError, "rewrite", f.name);
     return;
@@ -581,13 +590,9 @@ void Rewrite(TextFile& f) {
 }
 
 void RewriteNew(TextFile& f) {
-  if (!MayProceed("rewrite", f.name)) return;
-  CloseSilently(f);
-  const HostFile file = LocateFile(f.name);
-  if (file.error == PathNotFoundError || !file.hasName) {
-    Fail(PathNotFoundError, "rewrite", f.name);
-    return;
-  }
+  const std::optional<HostFile> located = LocateForWriting(f);
+  if (!located) return;
+  const HostFile& file = *located;
   if (file.error == 0) {
     Fail(FileExistsError, "rewrite", f.name);
     return;
@@ -596,13 +601,9 @@ void RewriteNew(TextFile& f) {
 }
 
 void RewriteTemporary(TextFile& f) {
-  if (!MayProceed("rewrite", f.name)) return;
-  CloseSilently(f);
-  const HostFile file = LocateFile(f.name);
-  if (file.error == PathNotFoundError || !file.hasName) {
-    Fail(PathNotFoundError, "rewrite", f.name);
-    return;
-  }
+  const std::optional<HostFile> located = LocateForWriting(f);
+  if (!located) return;
+  const HostFile& file = *located;
   const std::string base = NewFilePath(file, f.name) + "." + std::to_string(getpid()) + ".";
   // A name left by a process that had the same id before is passed over.
   for (int attempt = 0; attempt < 100; ++attempt) {
