@@ -12,10 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <optional>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/dos.h"
@@ -124,8 +123,9 @@ std::string AliasPart(const std::string& part, size_t maxLength) {
 // the alias BASE~N.EXT with the smallest N not yet in use, so the listed names stay unique.
 std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames) {
   std::vector<std::string> dosNames(hostNames.size());
-  std::set<std::string> taken;
-  std::map<std::string, unsigned> nextNumber;
+  std::unordered_set<std::string> taken;
+  taken.reserve(hostNames.size());
+  std::unordered_map<std::string, unsigned> nextNumber;
   for (size_t i = 0; i < hostNames.size(); ++i) {
     if (!IsValid83Name(hostNames[i])) continue;
     std::string upper = AsciiUpper(hostNames[i]);
@@ -188,9 +188,24 @@ struct FolderListing {
   timespec modified{}, changed{};
   std::vector<std::string> hostNames;
   std::vector<std::string> dosNames;
-  std::unordered_map<std::string, size_t> byDosName;        // upper case; the entry listed so
-  std::unordered_map<std::string, size_t> byUpperHostName;  // the first in order of that spelling
+  // Built on the first name looked up in it: a directory search needs neither.
+  mutable bool indexed = false;
+  mutable std::unordered_map<std::string, size_t> byDosName;        // upper case; the entry listed so
+  mutable std::unordered_map<std::string, size_t> byUpperHostName;  // the first in order of that spelling
 };
+
+// Fills a listing's name indexes unless they are there already.
+void IndexListing(const FolderListing& listing) {
+  if (listing.indexed) return;
+  listing.byDosName.reserve(listing.hostNames.size());
+  listing.byUpperHostName.reserve(listing.hostNames.size());
+  for (size_t i = 0; i < listing.hostNames.size(); ++i) {
+    listing.byDosName.emplace(listing.dosNames[i], i);
+    listing.byUpperHostName.emplace(AsciiUpper(listing.hostNames[i]), i);
+  }
+  listing.indexed = true;
+}
+
 // Empty when there is none to trust: the program changed a folder, or the last one was made in
 // the same clock tick as the folder's last change, which a later change might share unseen.
 std::optional<FolderListing> Listing;
@@ -219,10 +234,6 @@ const FolderListing* ListFolder(const std::string& dir) {
   listing.changed = info.st_ctim;
   listing.dosNames = DosNamesOf(*names);
   listing.hostNames = std::move(*names);
-  for (size_t i = 0; i < listing.hostNames.size(); ++i) {
-    listing.byDosName.emplace(listing.dosNames[i], i);
-    listing.byUpperHostName.emplace(AsciiUpper(listing.hostNames[i]), i);
-  }
   Listing = std::move(listing);
   // A change within the file system's clock tick (a few ms; 2 s on FAT) of the listing could
   // leave the folder's times as they are: such a listing is used once and then made anew.
@@ -267,6 +278,7 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
   const bool exactThere = lstat(JoinPath(dir, component).c_str(), &info) == 0;
   const FolderListing* listing = ListFolder(dir);
   if (listing != nullptr) {
+    IndexListing(*listing);
     const auto listed = listing->byDosName.find(AsciiUpper(component));
     if (listed != listing->byDosName.end()) return listing->hostNames[listed->second];
   }
@@ -489,6 +501,14 @@ std::string FcbName(const std::string& s) {
   const size_t dot = s.rfind('.');
   if (dot == std::string::npos) return FcbField(s, 8) + FcbField("", 3);
   return FcbField(s.substr(0, dot), 8) + FcbField(s.substr(dot + 1), 3);
+}
+
+// Whether a name passes a mask already in its FCB form.
+bool FcbMaskMatches(const std::string& fcbMask, const std::string& name83) {
+  const std::string fcbName = FcbName(name83);
+  for (size_t i = 0; i < fcbMask.size(); ++i)
+    if (fcbMask[i] != '?' && fcbMask[i] != fcbName[i]) return false;
+  return true;
 }
 
 }  // namespace
@@ -900,14 +920,19 @@ void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec) {
         IsHostDirectory(rec.directory.empty() ? "." : rec.directory) ? AccessDeniedError : PathNotFoundError;
     return;
   }
-  rec.dosNames = listing->dosNames;
-  rec.hostNames = listing->hostNames;
+  // Only the entries the mask lets through are kept: the mask stays the same for the search.
+  const std::string fcbMask = FcbName(rec.mask);
+  for (size_t i = 0; i < listing->dosNames.size(); ++i) {
+    if (!FcbMaskMatches(fcbMask, listing->dosNames[i])) continue;
+    rec.dosNames.push_back(listing->dosNames[i]);
+    rec.hostNames.push_back(listing->hostNames[i]);
+  }
   rec.listed = true;
   FindNext(rec);
 }
 
 // Delivers the next entry of FindFirst's listing, from rec.next on in sorted order, that still
-// exists and passes the mask and the attribute filter.
+// exists and passes the attribute filter; FindFirst kept only the entries the mask lets through.
 void FindNext(SearchRec& rec) {
   if (!rec.listed) {
     // A search that never started: no folder, or one that could not be read.
@@ -917,7 +942,6 @@ void FindNext(SearchRec& rec) {
   const std::vector<std::string>* names = &rec.hostNames;
   const std::vector<std::string>& dosNames = rec.dosNames;
   for (size_t i = rec.next; i < names->size(); ++i) {
-    if (!MaskMatches(rec.mask, dosNames[i])) continue;
     const std::string& hostName = (*names)[i];
     const std::string path = JoinPath(rec.directory, hostName);
     struct stat info {};
@@ -950,11 +974,7 @@ void FSplit(const std::string& path, std::string& dir, std::string& name, std::s
 }
 
 bool MaskMatches(const std::string& mask, const std::string& name83) {
-  const std::string fcbMask = FcbName(mask);
-  const std::string fcbName = FcbName(name83);
-  for (size_t i = 0; i < fcbMask.size(); ++i)
-    if (fcbMask[i] != '?' && fcbMask[i] != fcbName[i]) return false;
-  return true;
+  return FcbMaskMatches(FcbName(mask), name83);
 }
 
 bool IsValid83Name(const std::string& hostName) {
