@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -144,6 +146,14 @@ class RealWindowTest : public ::testing::Test {
     XSync(x, False);
   }
 
+  // Presses and releases the keys in order, then lets them go in reverse order.
+  void TapKeys(std::initializer_list<KeySym> keys) {
+    for (const KeySym key : keys) XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), True, CurrentTime);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+      XTestFakeKeyEvent(x, XKeysymToKeycode(x, *key), False, CurrentTime);
+    XSync(x, False);
+  }
+
   void ClickAt(Window window, bool square, const Click& click) {
     MovePointer(window, square, click.x, click.y);
     Pause(30);
@@ -241,10 +251,7 @@ TEST_F(RealWindowTest, TheRecordingHoldsTheKeysAndClicksOfTheWindow) {
   ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
   // A key the menu ignores, typed with the pointer over the window, then EXIT.
   MovePointer(window, true, 300, 200);
-  const KeyCode a = XKeysymToKeycode(x, XK_a);
-  XTestFakeKeyEvent(x, a, True, CurrentTime);
-  XTestFakeKeyEvent(x, a, False, CurrentTime);
-  XSync(x, False);
+  TapKeys({XK_a});
   Pause(200);
   ClickAt(window, true, {55, 205, 0});
   ASSERT_EQ(WaitForExit(game), 0);
@@ -352,12 +359,7 @@ TEST_F(RealWindowTest, EveryWayOutOfBuildsSelectorErasesTheOptionFiles) {
         break;
       }
       case How::CtrlQ: {
-        const KeyCode control = XKeysymToKeycode(x, XK_Control_L), q = XKeysymToKeycode(x, XK_q);
-        XTestFakeKeyEvent(x, control, True, CurrentTime);
-        XTestFakeKeyEvent(x, q, True, CurrentTime);
-        XTestFakeKeyEvent(x, q, False, CurrentTime);
-        XTestFakeKeyEvent(x, control, False, CurrentTime);
-        XSync(x, False);
+        TapKeys({XK_Control_L, XK_q});
         break;
       }
       case How::Signal: ::kill(game, way.signal); break;
@@ -467,10 +469,7 @@ TEST_F(RealWindowTest, FullScreenNotGrantedLeavesTheClicksWhereTheWindowShowsThe
   const Window window = GameWindow();
   ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
   MovePointer(window, true, 300, 200);
-  const KeyCode f11 = XKeysymToKeycode(x, XK_F11);
-  XTestFakeKeyEvent(x, f11, True, CurrentTime);
-  XTestFakeKeyEvent(x, f11, False, CurrentTime);
-  XSync(x, False);
+  TapKeys({XK_F11});
   Pause(800);
   ClickAt(window, true, {55, 205, 0});
   EXPECT_EQ(WaitForExit(game), 0) << "EXIT clicked where the window shows it";
