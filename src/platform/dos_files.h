@@ -188,5 +188,10 @@ class ScopedFileFault {
   ScopedFileFault(const ScopedFileFault&) = delete;
   ScopedFileFault& operator=(const ScopedFileFault&) = delete;
 };
+// How many times the file services have read a folder's entries from the host, so that a test
+// can tell a kept listing from a new one. Folders whose changes the kernel reports are followed
+// through those reports unless a test turns that off, to try the way taken where none come.
+uint64_t FolderReadCount();
+void SetFolderChangeReports(bool on);
 
 void ResetDosFiles();
