@@ -10,13 +10,17 @@
 
 #include "app/folder_lock.h"
 #include "app/player_folder.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #if TESSELIMBRA_WINDOW
-#include "host/message_box.h"
+#include "host/window/message_box.h"
 #endif
-#include "host/replay.h"
-#include "host/stop_signals.h"
-#include "host/window_host.h"  // the options are parsed in every build
+#include "host/common/printable.h"
+#include "host/common/replay.h"
+#include "host/common/replay_file.h"
+#include "host/common/replay_recorder.h"
+#include "host/common/stop_signals.h"
+#include "host/png/shot_files.h"
+#include "host/window/window_host.h"  // the options are parsed in every build
 #include "shell/main_program.h"
 #include "shell/main_screen.h"
 
@@ -43,6 +47,11 @@ int BadUsage(const std::string& why) {
 int Refuse(const std::string& why) {
   std::cerr << "tesselimbra: " << why << "\n";
   return 2;
+}
+
+// Each shot of a headless run goes into its PNG file as it is taken; nothing of it is kept.
+bool WriteShotFile(const ShotPicture& shot, std::string& error) {
+  return WriteIndexedPng(std::string(shot.file), shot.pixels, shot.palette, std::string(shot.title), error);
 }
 
 // Makes the folder the game plays in its current directory, made and filled at its first start.
@@ -148,7 +157,7 @@ int main(int argc, char** argv) {
     if (!ParseReplay(text, replay, error)) return Refuse(Printable(replayFile) + ": " + error);
     text = std::string();
     CatchStopSignals();
-    HeadlessHost host(std::move(replay));
+    HeadlessHost host(std::move(replay), WriteShotFile);
     return RunGame(host);
   }
 

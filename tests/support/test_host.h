@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_host.h"
-#include "host/replay.h"
+#include "host/common/replay.h"
+#include "host/headless/headless_host.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"

@@ -1,4 +1,4 @@
-#include "host/compose_table.h"
+#include "host/common/compose_table.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,5 +1,5 @@
 // Where the screen lies in the window, and which screen pixel a window pixel shows.
-#include "host/letterbox.h"
+#include "host/common/letterbox.h"
 
 #include <algorithm>
 #include <cstdint>

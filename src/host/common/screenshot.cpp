@@ -1,10 +1,6 @@
-#include "host/screenshot.h"
+#include "host/common/screenshot.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-#include "host/png_file.h"
 
 int ScreenRowOf(int outputRow, int height) {
   return static_cast<int>((2 * static_cast<int64_t>(outputRow) + 1) * ScreenHeight /
@@ -36,29 +32,4 @@ std::string ScreenshotName(const std::tm& local, int sequence) {
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return std::string("tesselimbra-") + stamp + (sequence > 1 ? "-" + std::to_string(sequence) : "") + ".png";
-}
-
-bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                 const std::string& title, std::string& error) {
-  // Exclusive: never replaces a file that is there.
-  switch (WritePngFile(path, {width, height, rgb.data(), nullptr}, title, true)) {
-    case PngFailure::None: return true;
-    case PngFailure::Encode: error = "cannot encode the picture"; break;
-    case PngFailure::NotRegular:
-    case PngFailure::Create:
-    case PngFailure::Write: error = std::strerror(errno); break;
-  }
-  return false;
-}
-
-bool SaveScreenshot(const Page& page, const std::array<uint8_t, 16>& palette, int width, int height,
-                    const std::string& title, const std::tm& local, std::string& name, std::string& error) {
-  const std::vector<uint8_t> rgb = ScreenshotPixels(page, palette, width, height);
-  for (int sequence = 1; sequence <= 100; ++sequence) {
-    name = ScreenshotName(local, sequence);
-    if (WriteRgbPng(name, width, height, rgb, title, error)) return true;
-    if (errno != EEXIST) return false;
-  }
-  error = "too many screenshots in one second";
-  return false;
 }

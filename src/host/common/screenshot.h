@@ -1,6 +1,6 @@
 #pragma once
 // Screenshots of the window (F12): the visible page without the cursor, as the player sees it,
-// written as an RGB PNG into the current directory (the player's folder).
+// in the shape the window shows it or at the screen's own pixels, and the file names they take.
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -22,12 +22,3 @@ int ScreenRowOf(int outputRow, int height);
 
 // tesselimbra-YYYYMMDD-HHMMSS.png of a local time, with -2, -3, ... for the later ones of a second.
 std::string ScreenshotName(const std::tm& local, int sequence = 1);
-
-// Writes the picture with the title in a tEXt chunk of keyword Title, refusing to replace a file.
-bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                 const std::string& title, std::string& error);
-
-// Takes the screenshot into a new file of the current directory named for the local time; the
-// name on success, the reason in error otherwise.
-bool SaveScreenshot(const Page& page, const std::array<uint8_t, 16>& palette, int width, int height,
-                    const std::string& title, const std::tm& local, std::string& name, std::string& error);

@@ -1,4 +1,4 @@
-#include "host/sharp_scaler.h"
+#include "host/common/sharp_scaler.h"
 
 #include <algorithm>
 #include <cstring>

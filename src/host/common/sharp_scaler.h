@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/letterbox.h"
+#include "host/common/letterbox.h"
 #include "platform/graph.h"
 
 // A rectangle of pixels by its top-left corner and size.

@@ -1,4 +1,4 @@
-#include "host/stop_signals.h"
+#include "host/common/stop_signals.h"
 
 #include <csignal>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/replay.h"
+#include "host/common/replay.h"
 #include "platform/graph.h"
 
 // The screen at a replay's shot, lent to whoever takes it for as long as the call lasts.
@@ -18,12 +18,10 @@ struct ShotPicture {
 };
 // Takes a shot; false with a reason when it cannot, which ends the run with exit code 2.
 using ShotSink = std::function<bool(const ShotPicture& shot, std::string& error)>;
-// Encodes each shot into its PNG file as it is taken; nothing of it is kept.
-bool WriteShotFile(const ShotPicture& shot, std::string& error);
 
 class HeadlessHost : public Host {
  public:
-  explicit HeadlessHost(Replay replay, ShotSink shots = WriteShotFile);
+  HeadlessHost(Replay replay, ShotSink shots);
   bool HasPointingDevice() override;
   bool OpenDisplay(std::string& reason) override;
   void CloseDisplay() override;
@@ -53,8 +51,3 @@ class HeadlessHost : public Host {
   std::string refuse_display_;
   std::string title_;
 };
-
-// Writes a page as an indexed-colour PNG whose palette holds the 16 colours in force, with the
-// window's title in a tEXt chunk of keyword Title.
-bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::array<uint8_t, 16>& palette,
-                     const std::string& title, std::string& error);

@@ -1,4 +1,4 @@
-#include "host/png_file.h"
+#include "host/png/png_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

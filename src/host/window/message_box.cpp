@@ -1,4 +1,4 @@
-#include "host/message_box.h"
+#include "host/window/message_box.h"
 
 #include <SDL.h>
 

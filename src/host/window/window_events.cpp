@@ -1,6 +1,6 @@
-#include "host/window_events.h"
+#include "host/window/window_events.h"
 
-#include "host/window_input.h"
+#include "host/window/window_input.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "host/replay.h"
-#include "host/window_input.h"
-#include "host/window_screen.h"
+#include "host/common/replay_recorder.h"
+#include "host/window/window_input.h"
+#include "host/window/window_screen.h"
 
 // Which pointer positions a recording writes: a position already written is skipped, unless
 // the program has put the pointer elsewhere since (the driver no longer holds it where the

@@ -1,14 +1,15 @@
-#include "host/window_host.h"
+#include "host/window/window_host.h"
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
 
-#include "host/pacing.h"
-#include "host/screenshot.h"
-#include "host/window_events.h"
-#include "host/window_screen.h"
+#include "host/common/pacing.h"
+#include "host/common/screenshot.h"
+#include "host/png/shot_files.h"
+#include "host/window/window_events.h"
+#include "host/window/window_screen.h"
 #include "platform/dos.h"
 
 namespace {

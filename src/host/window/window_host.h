@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "host/replay.h"
+#include "host/common/replay_recorder.h"
 #include "platform/host.h"
 
 struct WindowOptions {

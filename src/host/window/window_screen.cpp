@@ -1,4 +1,4 @@
-#include "host/window_screen.h"
+#include "host/window/window_screen.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/compose_table.h"
-#include "host/x11_errors.h"
-#include "host/x11_window_manager.h"
+#include "host/common/compose_table.h"
+#include "host/window/x11_errors.h"
+#include "host/window/x11_window_manager.h"
 #include "platform/dos.h"
 #include "platform/mouse_driver.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/letterbox.h"
-#include "host/pacing.h"
-#include "host/sharp_scaler.h"
-#include "host/x11_canvas.h"
+#include "host/common/letterbox.h"
+#include "host/common/pacing.h"
+#include "host/common/sharp_scaler.h"
+#include "host/window/x11_canvas.h"
 #include "platform/graph.h"
 
 struct ScreenOptions {

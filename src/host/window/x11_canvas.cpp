@@ -1,4 +1,4 @@
-#include "host/x11_canvas.h"
+#include "host/window/x11_canvas.h"
 
 #include <algorithm>
 

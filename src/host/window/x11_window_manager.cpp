@@ -1,4 +1,4 @@
-#include "host/x11_window_manager.h"
+#include "host/window/x11_window_manager.h"
 
 #if TESSELIMBRA_XLIB
 #include <SDL_syswm.h>

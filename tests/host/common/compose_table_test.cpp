@@ -1,6 +1,6 @@
 // The small compose table: when it stands in for the locale's, and that Xlib's input method still
 // composes every ASCII character a player types with dead keys or the compose key.
-#include "host/compose_table.h"
+#include "host/common/compose_table.h"
 
 #include <gtest/gtest.h>
 

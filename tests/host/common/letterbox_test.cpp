@@ -1,4 +1,4 @@
-#include "host/letterbox.h"
+#include "host/common/letterbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/pacing.h"
+#include "host/common/pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Stop signals in the middle of the game: in the file selector, in PLAY, during a SAVE and in
 // BUILD, each run in a child process of its own, as the signal handlers and their flag are the
 // process's.
-#include "host/stop_signals.h"
+#include "host/common/stop_signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -162,7 +162,7 @@ TEST_F(StopSignalTest, ASaveUnderWayCompletesBeforeTheGameEnds) {
       });
       std::string replay = Build25;
       for (int i = 0; i < 200; ++i) replay += "click 50 125\nwait 20\n";
-      HeadlessHost host(Parsed(replay + "wait 86400000\nmove 1 1\n"));
+      HeadlessHost host(Parsed(replay + "wait 86400000\nmove 1 1\n"), DropShot);
       const int code = RunGame(host);
       stop = true;
       watcher.join();

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/replay.h"
+#include "host/common/replay.h"
 #include "support/game_output.h"
 #include "support/glyph_check.h"
 #include "support/host_files.h"

@@ -17,8 +17,9 @@
 #include <thread>
 
 #include "files/selector_support.h"
-#include "host/screenshot.h"
-#include "host/window_host.h"
+#include "host/common/screenshot.h"
+#include "host/png/shot_files.h"
+#include "host/window/window_host.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
 #include "support/virtual_display.h"

@@ -1,4 +1,4 @@
-#include "host/window_events.h"
+#include "host/window/window_events.h"
 
 #include <gtest/gtest.h>
 

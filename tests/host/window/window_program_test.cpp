@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "host/window_host.h"
+#include "host/window/window_host.h"
 #include "support/game_output.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"

@@ -1,4 +1,4 @@
-#include "host/window_screen.h"
+#include "host/window/window_screen.h"
 
 #include <gtest/gtest.h>
 

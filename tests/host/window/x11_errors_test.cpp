@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/window_screen.h"
+#include "host/window/window_screen.h"
 #include "support/virtual_display.h"
 
 #if TESSELIMBRA_X11 && TESSELIMBRA_WINDOW
