@@ -1,5 +1,6 @@
 #include "host/window/window_events.h"
 
+#include "host/common/code_page.h"
 #include "host/window/window_input.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"

@@ -1,17 +1,13 @@
 #include "host/window/window_screen.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
-#include "host/common/compose_table.h"
-#include "host/window/x11_errors.h"
+#include "host/common/gpu_probe.h"
+#include "host/window/video_start.h"
 #include "host/window/x11_window_manager.h"
 #include "platform/dos.h"
 #include "platform/mouse_driver.h"
@@ -27,23 +23,6 @@ constexpr int64_t DirectSendPixels = 65536;
 int WindowWidthForScale(int scale, bool squarePixels) {
   if (squarePixels) return ScreenWidth * scale;
   return static_cast<int>(std::lround(ScreenHeight * scale * 4.0 / 3.0));
-}
-
-// Whether OpenGL would run on a GPU here: a render node of the kernel's graphics driver that
-// this user may open, and no request for software rendering. Decided without loading any GL
-// driver, so that a machine without a GPU never loads the processor's rasteriser.
-bool RealGpuPresent() {
-  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-  if (software != nullptr && *software != '\0' && std::string_view(software) != "0") return false;
-  for (int node = 128; node < 192; ++node) {
-    const std::string path = "/dev/dri/renderD" + std::to_string(node);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd >= 0) {
-      ::close(fd);
-      return true;
-    }
-  }
-  return false;
 }
 
 // Whether a window surface keeps its pixels as 0x00RRGGBB words, which the scaler writes.
@@ -90,10 +69,7 @@ bool WindowScreen::Open(std::string& reason) {
   const bool useRenderer = chosen != nullptr || gpu;
   if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!video_initialised_) {
-    // SDL opens the input method here, which reads the compose table.
-    const SmallComposeTable compose;
-    KeepLateWakeupsHarmless();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail();
+    if (!StartVideo()) return fail();
     video_initialised_ = true;
   }
   // Without a window system SDL falls back to drivers whose windows nobody sees; the player
