@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
@@ -89,6 +92,48 @@ TEST_F(ProgramTest, StrictCommandLine) {
     SCOPED_TRACE(c.name);
     ExpectOutcome(Run(c.args), c.exitCode, c.says);
   }
+}
+
+// The help lists each option with the name of its value in one column and its text from the
+// 22nd, further lines of a text below it; the options without a text share the last line. Every
+// option it names is one the program takes: one with a value asks for it, one without passes on
+// to the next argument.
+TEST_F(ProgramTest, TheHelpNamesEveryOptionTheProgramTakes) {
+  const Process help = Run("--help");
+  ASSERT_EQ(help.exitCode, 0);
+  std::vector<std::string> lines;
+  std::istringstream text(help.output);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), "usage: tesselimbra [options]");
+  EXPECT_EQ(lines.back(), "  --help, --version");
+  std::vector<std::string> taking, plain;
+  for (size_t i = 1; i + 1 < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    SCOPED_TRACE(line);
+    ASSERT_GT(line.size(), 21u);
+    EXPECT_EQ(line.substr(0, 2), "  ");
+    EXPECT_EQ(line[20], ' ') << "the option fits its column";
+    EXPECT_NE(line[21], ' ') << "the text starts in the 22nd column";
+    if (line.substr(2, 19) == std::string(19, ' ')) continue;  // a text's further line
+    ASSERT_EQ(line.substr(2, 2), "--");
+    std::istringstream words(line.substr(2, 19));
+    std::string name, value;
+    words >> name >> value;
+    (value.empty() ? plain : taking).push_back(name);
+  }
+  EXPECT_EQ(lines.size(), 11u);
+  EXPECT_EQ(taking, (std::vector<std::string>{"--scale", "--aspect", "--record", "--replay", "--dir"}));
+  EXPECT_EQ(plain, (std::vector<std::string>{"--fullscreen", "--headless"}));
+  for (const std::string& option : taking) {
+    SCOPED_TRACE(option);
+    ExpectOutcome(Run(option), 2, "tesselimbra: " + option + " needs a value\nusage:");
+  }
+  for (const std::string& option : plain) {
+    SCOPED_TRACE(option);
+    ExpectOutcome(Run(option + " --none"), 2, "tesselimbra: unknown option --none\nusage:");
+  }
+  for (const std::string option : {"--help", "--version"}) EXPECT_EQ(Run(option + " --none").exitCode, 0);
 }
 
 TEST_F(ProgramTest, StrictReplayReader) {
