@@ -102,6 +102,44 @@ class WindowDesktopTest : public ::testing::Test {
     return false;
   }
   std::string Title() { return X("getwindowname " + window); }
+  // Starts the game with these options in the scratch folder, its player's folder under it, and
+  // waits for its window.
+  void StartGame(const std::vector<std::string>& options) {
+    game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+      if (::chdir(dir.c_str()) != 0) _exit(127);
+      std::freopen("err.txt", "w", stderr);
+      std::freopen("/dev/null", "w", stdout);
+      ::setenv("DISPLAY", server.Name().c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(TESSELIMBRA_BINARY)};
+      for (const std::string& option : options) argv.push_back(const_cast<char*>(option.c_str()));
+      argv.push_back(nullptr);
+      execv(TESSELIMBRA_BINARY, argv.data());
+      _exit(127);
+    }
+    ASSERT_TRUE(Within20s([&] {
+      window = X("search --name '^TESSELIMBRA$'");
+      return !window.empty() && window.find('\n') == std::string::npos;
+    })) << "no game window";
+  }
+  // The screenshots in a folder, by name.
+  static std::vector<fs::path> ShotFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().starts_with("tesselimbra-")) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  // Ctrl+Q, and the game's exit code, or -1 when it did not end.
+  int QuitWithCtrlQ() {
+    X("key --window " + window + " ctrl+q");
+    int status = -1;
+    if (!Within20s([&] { return ::waitpid(game, &status, WNOHANG) == game; })) return -1;
+    game = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   // A press held as a player holds it, at a screen pixel of the 640 x 350 screen shown at scale 1
   // in the 4:3 shape: 467 x 350 window pixels.
   void Press(int x, int y) {
@@ -122,21 +160,8 @@ class WindowDesktopTest : public ::testing::Test {
 };
 
 TEST_F(WindowDesktopTest, TheTitleDuringPlayAndScreenshotsOfTheScreenWithoutTheCursorAndCtrlQ) {
-  game = fork();
-  ASSERT_GE(game, 0);
-  if (game == 0) {
-    if (::chdir(dir.c_str()) != 0) _exit(127);
-    std::freopen("err.txt", "w", stderr);
-    std::freopen("/dev/null", "w", stdout);
-    ::setenv("DISPLAY", server.Name().c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    execl(TESSELIMBRA_BINARY, TESSELIMBRA_BINARY, "--scale", "1", nullptr);
-    _exit(127);
-  }
-  ASSERT_TRUE(Within20s([&] {
-    window = X("search --name '^TESSELIMBRA$'");
-    return !window.empty() && window.find('\n') == std::string::npos;
-  })) << "no game window";
+  StartGame({"--scale", "1"});
+  if (HasFatalFailure()) return;
   // The first start made the player's folder with the bundled pictures, and plays in it.
   const fs::path folder = dir / "data" / "tesselimbra";
   EXPECT_TRUE(fs::exists(folder / "CREDITS"));
@@ -156,13 +181,7 @@ TEST_F(WindowDesktopTest, TheTitleDuringPlayAndScreenshotsOfTheScreenWithoutTheC
   X("mousemove --window " + window + " 200 200");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-  const auto shotFiles = [&] {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(folder))
-      if (e.path().filename().string().starts_with("tesselimbra-")) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-  };
+  const auto shotFiles = [&] { return ShotFiles(folder); };
   X("key --window " + window + " F12");
   ASSERT_TRUE(Within20s([&] { return shotFiles().size() == 1; }));
   const fs::path shown = shotFiles()[0];
@@ -180,12 +199,7 @@ TEST_F(WindowDesktopTest, TheTitleDuringPlayAndScreenshotsOfTheScreenWithoutTheC
 
   // Ctrl+Q ends the game with exit code 0, as closing the window does.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  X("key --window " + window + " ctrl+q");
-  int status = -1;
-  ASSERT_TRUE(Within20s([&] { return ::waitpid(game, &status, WNOHANG) == game; }))
-      << "Ctrl+Q did not end the game";
-  game = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(QuitWithCtrlQ(), 0) << "Ctrl+Q ends the game";
 
   // The same moment headless: start-up, BUILD, PLAY.
   const GameRun run = RunReplay("wait 500\nclick 50 60\nwait 300\n" + PressAt(40, 76) + PressAt(140, 40) +
@@ -218,6 +232,41 @@ TEST_F(WindowDesktopTest, TheTitleDuringPlayAndScreenshotsOfTheScreenWithoutTheC
       differences += p[0] != (rgb >> 16 & 0xFF) || p[1] != (rgb >> 8 & 0xFF) || p[2] != (rgb & 0xFF);
     }
   EXPECT_EQ(differences, 0) << "the 640 x 350 screenshot differs from the headless screen";
+}
+
+// In a window of square pixels F12 takes the screen as that window shows it: at its own
+// 640 x 350 pixels, without the cursor over it.
+TEST_F(WindowDesktopTest, F12InASquareWindowTakesTheScreenAtItsOwnPixels) {
+  StartGame({"--aspect", "1:1", "--scale", "1"});
+  if (HasFatalFailure()) return;
+  const fs::path folder = dir / "data" / "tesselimbra";
+  // The menu, with the pointer resting over the face.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  X("mousemove --window " + window + " 320 170");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  X("key --window " + window + " F12");
+  ASSERT_TRUE(Within20s([&] { return ShotFiles(folder).size() == 1; }));
+  const fs::path file = ShotFiles(folder)[0];
+  ASSERT_TRUE(Within20s([&] {
+    return Title() == "TESSELIMBRA - screenshot saved as " + file.filename().string();
+  })) << Title();
+  ASSERT_EQ(QuitWithCtrlQ(), 0);
+
+  const GameRun run = RunReplay("wait 1100\nshot menu.png\n");
+  const Shot& headless = run.ShotNamed("menu.png");
+  const Png shot = ReadRgbPng(file);
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 350);
+  EXPECT_EQ(shot.title, "TESSELIMBRA");
+  int differences = 0;
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (OnClockPanels(x, y)) continue;
+      const uint32_t rgb = EgaCodeToRgb(headless.palette[At(headless, x, y)]);
+      const uint8_t* p = &shot.rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+      differences += p[0] != (rgb >> 16 & 0xFF) || p[1] != (rgb >> 8 & 0xFF) || p[2] != (rgb & 0xFF);
+    }
+  EXPECT_EQ(differences, 0) << "the screenshot differs from the headless screen";
 }
 
 // The picture of a screenshot: the screen row under each output row's centre, every column.
