@@ -1,8 +1,8 @@
 // The game as a desktop program in a real window on a virtual X server: the player's folder
 // made at the first start, the title during PLAY, F12 and Shift+F12 screenshots against the
-// headless picture of the same moment, and Ctrl+Q. Built only with the window host.
+// headless picture of the same moment, F12 in a window of square pixels, and Ctrl+Q. Built only
+// with the window host.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +17,8 @@
 #include <thread>
 
 #include "files/selector_support.h"
-#include "host/common/screenshot.h"
-#include "host/png/shot_files.h"
 #include "host/window/window_host.h"
+#include "support/png_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
 #include "support/virtual_display.h"
@@ -36,40 +35,6 @@ std::string Output(const std::string& command) {
   pclose(pipe);
   while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
   return output;
-}
-
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  std::string title;
-};
-
-// An 8-bit RGB PNG with its Title text; width 0 when it cannot be read.
-Png ReadRgbPng(const fs::path& file) {
-  Png p;
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (f == nullptr) return p;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_read_info(png, info);
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
-      p.width = static_cast<int>(png_get_image_width(png, info));
-      p.height = static_cast<int>(png_get_image_height(png, info));
-      p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-      for (int y = 0; y < p.height; ++y)
-        png_read_row(png, &p.rgb[static_cast<size_t>(y) * p.width * 3], nullptr);
-      png_read_end(png, info);
-      png_textp text = nullptr;
-      const int count = png_get_text(png, info, &text, nullptr);
-      for (int i = 0; i < count; ++i)
-        if (std::string(text[i].key) == "Title") p.title.assign(text[i].text, text[i].text_length);
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return p;
 }
 
 // Whether a screen pixel lies in the date or the time panel, which show the real clock in the
@@ -267,57 +232,6 @@ TEST_F(WindowDesktopTest, F12InASquareWindowTakesTheScreenAtItsOwnPixels) {
       differences += p[0] != (rgb >> 16 & 0xFF) || p[1] != (rgb >> 8 & 0xFF) || p[2] != (rgb & 0xFF);
     }
   EXPECT_EQ(differences, 0) << "the screenshot differs from the headless screen";
-}
-
-// The picture of a screenshot: the screen row under each output row's centre, every column.
-TEST(Screenshot, RowsAndColumnsComeFromTheScreenPixelUnderEachCentre) {
-  Page page{};
-  for (int y = 0; y < ScreenHeight; ++y)
-    for (int x = 0; x < ScreenWidth; ++x) page[y * ScreenWidth + x] = static_cast<uint8_t>((x + 3 * y) % 16);
-  std::array<uint8_t, 16> palette{};
-  for (int i = 0; i < 16; ++i) palette[i] = static_cast<uint8_t>(63 - i);
-  for (const int height : {350, 480}) {
-    const std::vector<uint8_t> rgb = ScreenshotPixels(page, palette, 640, height);
-    ASSERT_EQ(rgb.size(), 640u * height * 3);
-    int wrong = 0;
-    for (int y = 0; y < height; ++y) {
-      // Row centre (y + 0.5) / height of the picture, in screen rows.
-      const int row = static_cast<int>((y + 0.5) * 350 / height);
-      for (int x = 0; x < 640; ++x) {
-        const uint32_t c = EgaCodeToRgb(palette[(x + 3 * row) % 16]);
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
-        wrong += p[0] != (c >> 16 & 0xFF) || p[1] != (c >> 8 & 0xFF) || p[2] != (c & 0xFF);
-      }
-    }
-    EXPECT_EQ(wrong, 0) << height;
-  }
-  // Every screen row shows in the 4:3 picture, some of them twice.
-  std::vector<int> shown(350, 0);
-  for (int y = 0; y < 480; ++y) ++shown[ScreenRowOf(y, 480)];
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), 0);
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), 2), 130);
-}
-
-TEST(Screenshot, NamesFollowTheLocalTimeAndLaterOnesOfASecondGetANumber) {
-  std::tm t{};
-  t.tm_year = 2026 - 1900;
-  t.tm_mon = 11;
-  t.tm_mday = 2;
-  t.tm_hour = 7;
-  t.tm_min = 5;
-  t.tm_sec = 9;
-  EXPECT_EQ(ScreenshotName(t), "tesselimbra-20261202-070509.png");
-  EXPECT_EQ(ScreenshotName(t, 2), "tesselimbra-20261202-070509-2.png");
-  // Two in one second: the second does not replace the first.
-  const ScratchDirectory folder;
-  Page page{};
-  std::string first, second, error;
-  EXPECT_TRUE(SaveScreenshot(page, {}, 640, 350, "one", t, first, error)) << error;
-  EXPECT_TRUE(SaveScreenshot(page, {}, 640, 350, "two", t, second, error)) << error;
-  EXPECT_EQ(first, "tesselimbra-20261202-070509.png");
-  EXPECT_EQ(second, "tesselimbra-20261202-070509-2.png");
-  EXPECT_EQ(ReadRgbPng(first).title, "one");
-  EXPECT_EQ(ReadRgbPng(second).title, "two");
 }
 
 }  // namespace
