@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "shell/main_program.h"

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "platform/dos.h"
 #include "shell/main_program.h"
 

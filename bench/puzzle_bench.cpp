@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"

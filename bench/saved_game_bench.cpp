@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"

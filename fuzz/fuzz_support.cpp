@@ -51,7 +51,7 @@ InScratchFolder::~InScratchFolder() {
   close(previous_);
 }
 
-void StartGame(FuzzHost& host) {
+void StartGame(QuietHost& host) {
   ResetGameState();
   ResetPlatform();
   InstallHost(&host);

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "host/headless_host.h"
-#include "host/replay.h"
+#include "host/common/replay.h"
+#include "host/headless/headless_host.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "shell/main_program.h"

@@ -56,7 +56,7 @@ struct GameState {
 };
 
 // A game in progress: a shuffled 100-piece board over a patterned picture with its numbers shown.
-void SetUpGameInProgress(FuzzHost& host) {
+void SetUpGameInProgress(QuietHost& host) {
   StartGame(host);
   const BoardKind& kind = Kind100();
   for (int r = 0; r < kind.N; ++r)
@@ -80,7 +80,7 @@ void SetUpGameInProgress(FuzzHost& host) {
 
 // The game in progress, set up once and again only after a LOAD has replaced it.
 struct Setting {
-  FuzzHost host;
+  QuietHost host;
   GameState before;
   bool replaced = true;
   void Ready() {
@@ -97,22 +97,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setting setting;
   const InScratchFolder scratch;
   setting.Ready();
-  FuzzHost& host = setting.host;
-  host.delays = 0;
+  QuietHost& host = setting.host;
+  // Only this run's popups and titles are kept.
+  host.delays.clear();
+  host.titles.clear();
   const std::string file(reinterpret_cast<const char*>(data), size);
   WriteScratchFile(SavedGameFile, data, size);
   try {
     LoadGame();
-    const bool refused = host.delays > 0;
+    const bool refused = !host.delays.empty();
     if (refused) {
-      Require(host.delays == 1, "a refusal shows one popup");
+      Require(host.delays.size() == 1, "a refusal shows one popup");
       Require(GameState::Take() == setting.before, "a refused saved game changes nothing");
       Require(ReadScratchFile(SavedGameFile) == file, "LOAD leaves the saved game as it was");
     } else {
       setting.replaced = true;
       Require(BuiltKind() != nullptr, "a loaded game is built");
       SaveGame();
-      Require(host.delays == 0, "SAVE of a loaded game succeeds");
+      Require(host.delays.empty(), "SAVE of a loaded game succeeds");
       Require(ReadScratchFile(SavedGameFile) == file, "SAVE writes back the bytes LOAD took");
     }
   } catch (const ProgramHalt& halt) {

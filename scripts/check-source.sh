@@ -26,7 +26,7 @@ matches() {
 mapfile -t game < <(sources src/shell src/mouse src/puzzle src/picture src/files)
 # forbidden.h names the calls it takes away, so it is left out of the searches for them.
 mapfile -t platform < <(sources src/platform | grep -v '^src/platform/forbidden\.h$')
-mapfile -t headless < <(sources 'src/host/headless*' 'src/host/replay*')
+mapfile -t headless < <(sources src/host/common src/host/headless src/host/png src/host/quiet)
 if [ ${#game[@]} -eq 0 ] || [ ${#platform[@]} -eq 0 ]; then
   echo "check-source: found no game or platform sources"; exit 2
 fi

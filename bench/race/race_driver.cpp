@@ -14,7 +14,7 @@
 #include <iterator>
 #include <string>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/program.h"

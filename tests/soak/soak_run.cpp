@@ -17,8 +17,9 @@
 #include <thread>
 
 #include "files/file_list.h"
-#include "host/headless_host.h"
-#include "host/replay.h"
+#include "host/common/printable.h"
+#include "host/common/replay.h"
+#include "host/headless/headless_host.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "host/quiet/quiet_host.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "picture/pcx_reader.h"
 #include "platform/graph.h"
-#include "platform/host.h"
 #include "platform/program.h"
 #include "puzzle/build.h"
 #include "puzzle/play.h"
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   }
   PictureName = picture.filename().string();
   ResetGameState();
-  StillHost host;
+  QuietHost host;
   RunDosProgram(host, MakeBoard);
   if (LoadStatus != PcxStatusNone) {
     std::cerr << "make_icons: " << picture << ": " << LoadStatus << "\n";
