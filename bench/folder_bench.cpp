@@ -10,8 +10,8 @@
 #include <string>
 
 #include "host/headless_host.h"
+#include "main/main_program.h"
 #include "platform/dos.h"
-#include "shell/main_program.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "fuzz_support.h"
 #include "host/headless_host.h"
 #include "host/replay.h"
+#include "main/main_program.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "shell/main_program.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
 #include "puzzle/thumbnail.h"
-#include "shell/main_program.h"
+#include "shell/shell_state.h"
 
 namespace {
 

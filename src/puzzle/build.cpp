@@ -8,7 +8,7 @@
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
-#include "puzzle/play_count.h"
+#include "puzzle/play_events.h"
 #include "shell/message.h"
 
 namespace {
@@ -99,7 +99,7 @@ void BuildBoard(const BoardKind& kind) {
   MendUnsolvable(kind);
   MarkHole(kind);
   ShowMouse();
-  StartCount();
+  PlayListener().Built();
 }
 
 void DrawGrid(const BoardKind& kind) {

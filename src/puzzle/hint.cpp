@@ -4,7 +4,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "puzzle/build.h"
-#include "puzzle/play_count.h"
+#include "puzzle/play_events.h"
 #include "puzzle/solver.h"
 #include "shell/message.h"
 
@@ -26,5 +26,5 @@ void ShowHint(const BoardKind& kind) {
   HideMouse();
   PutImage(at.x, at.y, image, CopyPut);
   ShowMouse();
-  CountHint();
+  PlayListener().Hinted();
 }

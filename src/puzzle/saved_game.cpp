@@ -14,7 +14,7 @@
 #include "platform/dos_files.h"
 #include "platform/graph.h"
 #include "puzzle/numbers.h"
-#include "puzzle/play_count.h"
+#include "puzzle/play_events.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/message.h"
@@ -220,7 +220,7 @@ void SaveGame() {
   const bool saved = WriteBytesInPlace(SavedGameFile, SavedGameNewFile, bytes.data(), bytes.size());
   if (saved) WriteSavedPalette(bytes);
   ShowMouse();
-  if (saved) SaveCountPicture();
+  if (saved) PlayListener().Saved();
   if (!saved) ShowMessage("ERROR:", "Cannot save game.", 15);
 }
 
@@ -243,10 +243,7 @@ void LoadGame() {
     }
   }
   ShowMouse();
-  if (game) {
-    LoadCountPicture();
-    StartCount();
-  }
+  if (game) PlayListener().Loaded();
   if (file.outcome == SavedGameBytes::Outcome::Gone)
     ShowMessage("NOTICE:", "No game found to load.", 15);
   else if (file.outcome == SavedGameBytes::Outcome::Unreadable)

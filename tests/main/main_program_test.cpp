@@ -1,16 +1,17 @@
-#include "shell/main_program.h"
+#include "main/main_program.h"
 
 #include "files/file_list.h"
 #include "files/selector.h"
+#include "keeper/score_keeper.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "picture/pcx_reader.h"
 #include "platform/dos_files.h"
-#include "puzzle/play_count.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
 #include "shell/panels.h"
+#include "shell/shell_state.h"
 #include "support/test_host.h"
 
 namespace {
@@ -217,7 +218,7 @@ TEST_F(FreshGameTest, ResetGameStatePutsEveryGameGlobalBack) {
   FileCount = 1;
   SelectedIndex = 1;
   PcxPalette = "rgb";
-  PlayCount.moves = 12;
+  Score.moves = 12;
   InitGamePalette();
   UseSmileCursor();
   GetMouseState(MouseInfo);
@@ -238,7 +239,7 @@ TEST_F(FreshGameTest, ResetGameStatePutsEveryGameGlobalBack) {
   EXPECT_EQ(FileCount, 0);
   EXPECT_EQ(SelectedIndex, 0);
   EXPECT_EQ(PcxPalette, "");
-  EXPECT_EQ(PlayCount.moves, 0);
+  EXPECT_EQ(Score.moves, 0);
   EXPECT_EQ(GamePalette.colors, (std::array<uint8_t, 16>{})) << "the palette back to all zeros";
   EXPECT_EQ(GamePalette.size, 16);
   EXPECT_EQ(CursorMasks, nullptr);

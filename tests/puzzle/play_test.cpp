@@ -3,10 +3,11 @@
 #include <numeric>
 
 #include "files/selector_support.h"
+#include "keeper/score_keeper.h"
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
 #include "puzzle/build.h"
-#include "puzzle/play_count.h"
+#include "puzzle/play_events.h"
 #include "puzzle/puzzle_fixture.h"
 #include "puzzle/slide_solver.h"
 #include "shell/main_screen.h"
@@ -41,6 +42,12 @@ class PlayTest : public puzzle_test::PuzzleScreenTest {
     DrawButtons();
     DrawMenuLabels(0);
     DrawTimePanel(540, 4, 13, 15, 14, 0);
+    ResetScoreKeeper();
+    AttachScoreKeeper();
+  }
+  void TearDown() override {
+    ResetScoreKeeper();
+    PuzzleScreenTest::TearDown();
   }
 
   // The solved board of a kind over a striped picture, with the hole blanked and flagged.
@@ -76,12 +83,12 @@ class PlayTest : public puzzle_test::PuzzleScreenTest {
   }
 
   // The solved board with its hole walked to `hole`, along the top row and then down, and the
-  // count started afresh.
+  // score started afresh as for a new board.
   static void SetUpHoleAt(const BoardKind& kind, Cell hole) {
     SetUpSolved(kind);
     for (int16_t c = 0; c < hole.c; ++c) MovePiece(kind, static_cast<int16_t>(c + 1), 0, c, 0);
     for (int16_t r = 0; r < hole.r; ++r) MovePiece(kind, hole.c, static_cast<int16_t>(r + 1), hole.c, r);
-    StartCount();
+    PlayListener().Built();
   }
 
   const Shot& ShotNamed(const std::string& file) const {
@@ -291,16 +298,16 @@ struct Arrow {
 // Each arrow moves the piece on the side it points away from, the way it points.
 const Arrow Arrows[] = {{"left", 75, 1, 0}, {"right", 77, -1, 0}, {"up", 72, 0, 1}, {"down", 80, 0, -1}};
 
-// Every state the two runs compare: the board, the hole flags, the screen and the count.
+// Every state the two runs compare: the board, the hole flags, the screen and the score.
 struct PlayState {
   BoardArray<5> board25;
   BoardArray<10> board100;
   HoleArray<5> hole25;
   HoleArray<10> hole100;
   Page page;
-  PlayCountState count;
+  ScoreState score;
 
-  static PlayState Now() { return {Board25, Board100, Hole25, Hole100, ActivePageData(), PlayCount}; }
+  static PlayState Now() { return {Board25, Board100, Hole25, Hole100, ActivePageData(), Score}; }
   // The best wins kept go too: both runs find none.
   void Restore() const {
     std::filesystem::remove(BestWinsFile);
@@ -309,7 +316,7 @@ struct PlayState {
     Hole25 = hole25;
     Hole100 = hole100;
     ActivePageForWriting() = page;
-    PlayCount = count;
+    Score = score;
   }
 };
 
@@ -368,8 +375,8 @@ TEST_F(PlayTest, EachArrowIsTheClickOnThePieceItMovesAtEdgesAndCorners) {
         EXPECT_TRUE(ShotNamed("later.png").pixels == keyLater.pixels) << name << ": the win popup or none";
         EXPECT_EQ(ShotNamed("after.png").title, keyShot.title) << name;
         EXPECT_EQ(ShotNamed("later.png").title, keyLater.title) << name;
-        EXPECT_EQ(byClick.count.moves, byKey.count.moves) << name;
-        EXPECT_EQ(byKey.count.moves, 1) << name;
+        EXPECT_EQ(byClick.score.moves, byKey.score.moves) << name;
+        EXPECT_EQ(byKey.score.moves, 1) << name;
         // Only the right arrow from (1, 0) and the down arrow from (0, 1) bring piece 2 or N + 1 home.
         const bool wins =
             (hole == Cell{1, 0} && arrow.scan == 77) || (hole == Cell{0, 1} && arrow.scan == 80);
@@ -457,7 +464,7 @@ TEST(PlayReplay, KeysTypedDuringPlayNeverReachALaterNameField) {
   const std::string patterns =
       "click 50 40\nwait 200\n" + PressAt(40, 34) + Keys("COFFEE\r") + PressAt(145, 41) + "wait 300\n";
   RunReplay(BuildThe25 + EnterPlay + typing + patterns);
-  EXPECT_EQ(PlayCount.picture, "COFFEE") << "the name field read only what was typed into it";
+  EXPECT_EQ(Score.picture, "COFFEE") << "the name field read only what was typed into it";
   EXPECT_FALSE(Built25);
 }
 

@@ -17,7 +17,7 @@
 #include "platform/glyphs.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
-#include "shell/main_program.h"
+#include "shell/shell_state.h"
 #include "support/glyph_check.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"

@@ -19,13 +19,13 @@
 #include "files/file_list.h"
 #include "host/headless_host.h"
 #include "host/replay.h"
+#include "main/main_program.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
 #include "puzzle/thumbnail.h"
-#include "shell/main_program.h"
 
 namespace fs = std::filesystem;
 

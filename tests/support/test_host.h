@@ -10,6 +10,7 @@
 
 #include "host/headless_host.h"
 #include "host/replay.h"
+#include "main/main_program.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
@@ -17,7 +18,6 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/program.h"
-#include "shell/main_program.h"
 
 // Counts queries and delays on a virtual clock; never ends the program.
 class QuietHost : public Host {
