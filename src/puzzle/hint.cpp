@@ -18,7 +18,7 @@ void ShowHint(const BoardKind& kind) {
   const Point at = CellOrigin(kind, next.cell % kind.N, next.cell / kind.N);
   HideMouse();
   // The whole cell rectangle, border line included, as a move exchanges it.
-  HeapBlock image(ImageSize(125, 35, 125 + kind.W, 35 + kind.H));
+  HeapBlock image(CellImageSize(kind));
   GetImage(at.x, at.y, at.x + kind.W, at.y + kind.H, image);
   PutImage(at.x, at.y, image, NotPut);
   ShowMouse();

@@ -3,7 +3,6 @@
 #include "mouse/mouse.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
-#include "puzzle/build.h"
 #include "puzzle/hint.h"
 #include "puzzle/play_events.h"
 #include "shell/main_screen.h"

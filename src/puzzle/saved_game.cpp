@@ -18,12 +18,11 @@
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/message.h"
+#include "shell/picture_area.h"
 
 namespace {
 
-constexpr int PictureLeft = 125, PictureTop = 35, PictureRight = 625, PictureBottom = 335;
-constexpr size_t PictureWidth = PictureRight - PictureLeft + 1;
-constexpr size_t PictureBytes = PictureWidth * (PictureBottom - PictureTop + 1);
+constexpr size_t PictureBytes = size_t{PictureAreaWidth} * PictureAreaHeight;
 constexpr size_t ThumbnailBytes = size_t{ThumbnailWidth} * ThumbnailHeight;
 constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 constexpr uint8_t HighestColour = 15;
