@@ -176,6 +176,92 @@ TEST_F(PlayTest, AClickMovesThePieceBesideTheHoleAndNothingElse) {
   }
 }
 
+// Every state two runs compare: the board, the hole flags, the screen and the score.
+struct PlayState {
+  BoardArray<5> board25;
+  BoardArray<10> board100;
+  HoleArray<5> hole25;
+  HoleArray<10> hole100;
+  Page page;
+  ScoreState score;
+
+  static PlayState Now() { return {Board25, Board100, Hole25, Hole100, ActivePageData(), Score}; }
+  // The best wins kept go too: both runs find none.
+  void Restore() const {
+    std::filesystem::remove(BestWinsFile);
+    Board25 = board25;
+    Board100 = board100;
+    Hole25 = hole25;
+    Hole100 = hole100;
+    ActivePageForWriting() = page;
+    Score = score;
+  }
+};
+
+// The cells around the hole, seen from it: a piece slides in only from one of its four sides.
+struct Side {
+  const char* name;
+  int dc, dr;
+  bool slides;
+};
+const Side Sides[] = {
+    {"left of the hole", -1, 0, true}, {"right of the hole", 1, 0, true}, {"above the hole", 0, -1, true},
+    {"below the hole", 0, 1, true},    {"up and left", -1, -1, false},    {"up and right", 1, -1, false},
+    {"down and left", -1, 1, false},   {"down and right", 1, 1, false},   {"the hole itself", 0, 0, false},
+    {"two to the left", -2, 0, false}, {"two to the right", 2, 0, false}, {"two above", 0, -2, false},
+    {"two below", 0, 2, false},
+};
+
+TEST_F(PlayTest, AClickedPieceSlidesInFromEachSideOfTheHoleAtEdgesAndCorners) {
+  const Page face = ActivePageData();
+  for (const BoardKind* kind : {&Kind25(), &Kind100()}) {
+    const int16_t last = static_cast<int16_t>(kind->N - 1);
+    const Cell holes[] = {{0, 0}, {last, 0}, {0, last}, {last, last}, {2, 0},
+                          {0, 2}, {last, 2}, {2, last}, {2, 2}};
+    for (const Cell hole : holes) {
+      ResetPuzzleState();
+      ActivePageForWriting() = face;
+      SetUpHoleAt(*kind, hole);
+      const PlayState start = PlayState::Now();
+      for (const Side& side : Sides) {
+        const std::string name = std::string(kind->boardName) + " hole " + std::to_string(hole.c) + "," +
+                                 std::to_string(hole.r) + ", " + side.name;
+        start.Restore();
+        const int c = hole.c + side.dc, r = hole.r + side.dr;
+        const bool onBoard = c >= 0 && c <= last && r >= 0 && r <= last;
+        // The middle of the cell; one off the board is clicked just beyond the board's edge there.
+        const Point at = CellOrigin(*kind, c, r);
+        const int x = std::clamp(at.x + kind->W / 2, PictureLeft - 3, PictureRight + 3);
+        const int y = std::clamp(at.y + kind->H / 2, PictureTop - 3, PictureBottom + 3);
+        ASSERT_TRUE(Play("wait 10\nclick " + std::to_string(x) + " " + std::to_string(y) +
+                         "\nwait 10\nclick 50 320\n"))
+            << name;
+        const PlayState after = PlayState::Now();
+        start.Restore();
+        if (onBoard && side.slides) {
+          const int16_t piece = kind->Board(c, r);
+          after.Restore();
+          EXPECT_EQ(kind->Board(hole.c, hole.r), piece) << name;
+          EXPECT_EQ(kind->Board(c, r), 1) << name;
+          for (int col = 0; col < kind->N; ++col)
+            for (int row = 0; row < kind->N; ++row)
+              ASSERT_EQ(kind->Hole(col, row), col == c && row == r) << name << " at " << col << "," << row;
+          ExpectSameBelowTitle(WithCellsExchanged(start.page, *kind, hole,
+                                                  Cell{static_cast<int16_t>(c), static_cast<int16_t>(r)}),
+                               name.c_str());
+          EXPECT_EQ(after.score.moves, 1) << name;
+        } else {
+          EXPECT_TRUE(after.board25 == start.board25 && after.board100 == start.board100) << name;
+          EXPECT_TRUE(after.hole25 == start.hole25 && after.hole100 == start.hole100) << name;
+          after.Restore();
+          ExpectSameBelowTitle(start.page, name.c_str());
+          EXPECT_EQ(after.score.moves, 0) << name;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(PlayTest, StopPlayReactsOnlyInsideItsBorder) {
   struct Case {
     int x, y;
@@ -297,28 +383,6 @@ struct Arrow {
 };
 // Each arrow moves the piece on the side it points away from, the way it points.
 const Arrow Arrows[] = {{"left", 75, 1, 0}, {"right", 77, -1, 0}, {"up", 72, 0, 1}, {"down", 80, 0, -1}};
-
-// Every state the two runs compare: the board, the hole flags, the screen and the score.
-struct PlayState {
-  BoardArray<5> board25;
-  BoardArray<10> board100;
-  HoleArray<5> hole25;
-  HoleArray<10> hole100;
-  Page page;
-  ScoreState score;
-
-  static PlayState Now() { return {Board25, Board100, Hole25, Hole100, ActivePageData(), Score}; }
-  // The best wins kept go too: both runs find none.
-  void Restore() const {
-    std::filesystem::remove(BestWinsFile);
-    Board25 = board25;
-    Board100 = board100;
-    Hole25 = hole25;
-    Hole100 = hole100;
-    ActivePageForWriting() = page;
-    Score = score;
-  }
-};
 
 TEST_F(PlayTest, EachArrowIsTheClickOnThePieceItMovesAtEdgesAndCorners) {
   const Page face = ActivePageData();
