@@ -56,8 +56,8 @@ struct BoardKind {
   std::unique_ptr<HeapBlock>* numberUnder = nullptr;  // indexed by piece number 0..N*N
   const char* boardName = "";                         // "Puzzle25" or "Puzzle100"
 
-  int16_t& Board(int c, int r) const { return board[c][r]; }
-  uint8_t& Hole(int c, int r) const { return hole[c][r]; }
+  constexpr int16_t& Board(int c, int r) const { return board[c][r]; }
+  constexpr uint8_t& Hole(int c, int r) const { return hole[c][r]; }
   bool& Built() const { return *built; }
   bool& NumbersShown() const { return *numbersShown; }
   std::unique_ptr<HeapBlock>& NumberUnder(int piece) const { return numberUnder[piece]; }
