@@ -215,6 +215,32 @@ TEST_F(ScoreKeeperGame, LoadStartsTheCountAgainAndEndsAWin) {
   EXPECT_EQ(run.ShotNamed("moved.png").title, "TESSELIMBRA - 1 move - 0:01");
 }
 
+TEST_F(ScoreKeeperGame, AWinIsKeptUnderTheNameOfThePictureItsBoardWasCutFrom) {
+  // A picture that cannot be read, listed before COFFEE.
+  WriteHostFile("BROKEN.PCX", "not a picture");
+  const std::string coffee = "click 50 40\nwait 200\n" + PressAt(40, 76) + PressAt(145, 41) + Wait(300);
+  const std::string broken = "click 50 40\nwait 200\n" + PressAt(40, 62) + PressAt(145, 41) + Wait(2500);
+  const std::string solve = Play + ClickCells(solution, 0, solution.size()) + Wait(2500) + StopPlay;
+  const struct {
+    const char* name;
+    std::string replay;
+    const char* picture;
+  } cases[] = {
+      {"the picture PATTERNS drew", Start + coffee + Build25 + solve, "COFFEE"},
+      {"none once a later picture failed", Start + coffee + broken + Build25 + solve, NoPictureName},
+      {"a game this run saved, loaded after another picture",
+       Start + coffee + Build25 + Save + broken + Load + solve, "COFFEE"},
+      {"the game another run saved", Start + Load + solve, SavedGamePictureName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(BestWinsFile);
+    RunReplay(c.replay);
+    const std::string record = std::string(c.picture) + " 25 " + std::to_string(solution.size()) + " ";
+    EXPECT_EQ(ReadHostFile(BestWinsFile).substr(0, record.size()), record) << ReadHostFile(BestWinsFile);
+  }
+}
+
 TEST_F(ScoreKeeperGame, AShotFileOfTheProgramCarriesTheTitle) {
   WriteHostFile("run.rep",
                 Start + Patterns + Build25 + Play + Wait(1500) + ClickCells(solution, 0, 2) + Shot("a.png"));
