@@ -150,12 +150,12 @@ TEST_F(ScoreKeeperGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeats
                 Shot("pattern.png") + Build25 + Shot("rebuilt.png") + Play + Wait(200) + Shot("fresh.png"));
   const SolvedTitle won = ReadSolved(first.ShotNamed("won.png").title);
   EXPECT_EQ(won.moves, static_cast<int>(solution.size())) << first.ShotNamed("won.png").title;
-  // 3 s before, then the clicks 50 ms apart, the win popup's 2 s coming after the count stopped.
+  // 3 s before, then the clicks 50 ms apart, the win popup's 2 s coming after the time stopped.
   const int clicking_ms = static_cast<int>(solution.size()) * 50;
   EXPECT_GE(won.seconds, (3000 + clicking_ms - 1000) / 1000);
   EXPECT_LE(won.seconds, (3000 + clicking_ms + 1000) / 1000);
   EXPECT_FALSE(won.newBest);
-  // The count stands through the menu, PLAY again and PATTERNS; BUILD starts a new one.
+  // The score stands through the menu, PLAY again and PATTERNS; BUILD starts a new one.
   EXPECT_EQ(first.ShotNamed("menu.png").title, first.ShotNamed("won.png").title);
   EXPECT_EQ(first.ShotNamed("replay.png").title, first.ShotNamed("won.png").title);
   EXPECT_EQ(first.ShotNamed("pattern.png").title, first.ShotNamed("won.png").title);
@@ -200,7 +200,7 @@ TEST_F(ScoreKeeperGame, AWinAfterAHintIsNeverKeptAndBuildOrLoadStartsTheHintsAga
   EXPECT_EQ(run.ShotNamed("rebuilt.png").title, "TESSELIMBRA - 0 moves - 0:00");
 }
 
-TEST_F(ScoreKeeperGame, LoadStartsTheCountAgainAndEndsAWin) {
+TEST_F(ScoreKeeperGame, LoadStartsTheScoreAgainAndEndsAWin) {
   const size_t half = 3;
   // Saved after three moves, then solved; the STOP-PLAY click waits for the win popup to go.
   const GameRun run =

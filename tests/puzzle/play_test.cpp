@@ -117,6 +117,9 @@ Page WithCellsExchanged(const Page& before, const BoardKind& kind, Cell a, Cell 
 // Everything below the title bar, whose clock may tick.
 void ExpectSameBelowTitle(const Page& expected, const char* name) {
   const Page& page = ActivePageData();
+  const auto below = static_cast<std::ptrdiff_t>(25 * ScreenWidth);
+  if (std::equal(page.begin() + below, page.end(), expected.begin() + below)) return;
+  // Where they differ first.
   for (int y = 25; y < ScreenHeight; ++y)
     for (int x = 0; x < ScreenWidth; ++x)
       ASSERT_EQ(At(page, x, y), At(expected, x, y)) << name << " at " << x << "," << y;
