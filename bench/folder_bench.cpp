@@ -10,9 +10,9 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
+#include "main/main_program.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
-#include "shell/main_program.h"
 
 namespace {
 

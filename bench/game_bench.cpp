@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "host/headless/headless_host.h"
+#include "main/main_program.h"
 #include "platform/dos.h"
-#include "shell/main_program.h"
 
 namespace {
 

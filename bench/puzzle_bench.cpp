@@ -12,8 +12,8 @@
 #include "platform/program.h"
 #include "puzzle/build.h"
 #include "puzzle/play.h"
-#include "shell/main_program.h"
 #include "shell/main_screen.h"
+#include "shell/shell_state.h"
 
 namespace {
 

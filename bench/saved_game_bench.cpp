@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "host/headless/headless_host.h"
+#include "main/main_program.h"
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/program.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
-#include "shell/main_program.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "main/main_program.h"
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/program.h"
-#include "shell/main_program.h"
 
 namespace {
 

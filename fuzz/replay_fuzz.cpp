@@ -10,9 +10,9 @@
 #include "fuzz_support.h"
 #include "host/common/replay.h"
 #include "host/headless/headless_host.h"
+#include "main/main_program.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "shell/main_program.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "host/common/stop_signals.h"
 #include "host/png/shot_files.h"
 #include "host/window/window_host.h"  // the options are parsed in every build
-#include "shell/main_program.h"
+#include "main/main_program.h"
 #include "shell/main_screen.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/register_words.h"
 
 namespace {
 
@@ -56,9 +57,6 @@ void ResetDriverState() {
   Driver = MouseDriver{};
   Driver.present = present;
 }
-
-uint16_t Word(int value) { return static_cast<uint16_t>(value); }
-int Signed(uint16_t value) { return static_cast<int16_t>(value); }
 
 void Interrupt33(Registers& r) {
   switch (r.ax) {

@@ -11,6 +11,7 @@
 #include "host/common/replay.h"
 #include "host/headless/headless_host.h"
 #include "host/quiet/quiet_host.h"
+#include "main/main_program.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
@@ -18,7 +19,6 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/program.h"
-#include "shell/main_program.h"
 
 // The quiet host that also keeps what the player saw when each delay began.
 class WatchingHost : public QuietHost {

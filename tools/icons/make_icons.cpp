@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/quiet/quiet_host.h"
+#include "main/main_program.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "picture/pcx_reader.h"
@@ -21,7 +22,6 @@
 #include "puzzle/build.h"
 #include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
-#include "shell/main_program.h"
 
 namespace fs = std::filesystem;
 

@@ -1,18 +1,13 @@
-// Moves and time played in the window's title, the win and the best wins, through the rules and
-// through whole games.
-#include "puzzle/play_count.h"
+// Moves and time played in the window's title and the win, through the rules and through whole
+// games.
+#include "keeper/score_keeper.h"
 
 #include <png.h>
-#include <poll.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <functional>
-#include <optional>
 #include <regex>
 
 #include "files/selector_support.h"
-#include "platform/dos_files.h"
 #include "puzzle/build.h"
 #include "puzzle/puzzle_fixture.h"
 #include "puzzle/slide_solver.h"
@@ -21,7 +16,7 @@ namespace {
 
 using namespace puzzle_test;
 
-TEST(PlayCount, TimesReadAsMinutesAndSecondsThenHours) {
+TEST(ScoreKeeper, TimesReadAsMinutesAndSecondsThenHours) {
   const struct {
     int64_t ms;
     const char* text;
@@ -31,9 +26,9 @@ TEST(PlayCount, TimesReadAsMinutesAndSecondsThenHours) {
   for (const auto& c : cases) EXPECT_EQ(PlayedTime(c.ms), c.text) << c.ms;
 }
 
-TEST(PlayCount, TheTitleOfEachState) {
+TEST(ScoreKeeper, TheTitleOfEachState) {
   const auto state = [](int32_t moves, int64_t ms, bool playing, bool solved, bool best, int32_t hints = 0) {
-    PlayCountState s;
+    ScoreState s;
     s.moves = moves;
     s.hints = hints;
     s.playedMs = ms;
@@ -44,7 +39,7 @@ TEST(PlayCount, TheTitleOfEachState) {
   };
   const struct {
     const char* name;
-    PlayCountState state;
+    ScoreState state;
     const char* title;
   } cases[] = {
       {"in the menu", state(37, 134000, false, false, false), "TESSELIMBRA"},
@@ -64,152 +59,7 @@ TEST(PlayCount, TheTitleOfEachState) {
        "TESSELIMBRA - solved in 37 moves - 2:14 - 1 hint"},
       {"hints in the menu", state(37, 134000, false, false, false, 3), "TESSELIMBRA"},
   };
-  for (const auto& c : cases) EXPECT_EQ(CountTitle(c.state), c.title) << c.name;
-}
-
-TEST(PlayCount, AWinBeatsTheBestWithLessTimeOrTheSameTimeInFewerMoves) {
-  const BestWin best{"CAT", 25, 40, 100};
-  EXPECT_TRUE(BeatsBest({"CAT", 25, 90, 99}, best));
-  EXPECT_TRUE(BeatsBest({"CAT", 25, 39, 100}, best));
-  EXPECT_FALSE(BeatsBest({"CAT", 25, 40, 100}, best));
-  EXPECT_FALSE(BeatsBest({"CAT", 25, 10, 101}, best));
-}
-
-TEST(PlayCount, TheBestWinsFileKeepsItsGoodLinesAndPassesOverTheRest) {
-  const std::string text =
-      "CAT 25 40 100\r\n"
-      "MOON 100 812 1500\n"
-      "broken line\r\n"
-      "DOG 25 x 3\r\n"
-      "\r\n"
-      "  SUN   25\t7   8  ";
-  const std::vector<BestWin> wins = ParseBestWins(text);
-  ASSERT_EQ(wins.size(), 3u);
-  EXPECT_EQ(wins[1].picture, "MOON");
-  EXPECT_EQ(wins[1].pieces, 100);
-  EXPECT_EQ(wins[1].moves, 812);
-  EXPECT_EQ(wins[1].seconds, 1500);
-  EXPECT_EQ(wins[2].picture, "SUN");
-  EXPECT_EQ(FormatBestWins(wins), "CAT 25 40 100\r\nMOON 100 812 1500\r\nSUN 25 7 8\r\n");
-}
-
-TEST(PlayCount, AWinGoesIntoTheBestWinsTextAndEveryOtherLineStaysAsItIs) {
-  const BestWin cat{"CAT", 25, 30, 90};
-  const struct {
-    const char* name;
-    std::string text;
-    std::string after;
-    bool known, newBest;
-  } cases[] = {
-      {"no file yet", "", "CAT 25 30 90\r\n", false, false},
-      {"a comment and a note around the record", "# my best times\r\nCAT 25 40 100\r\nnotes here\n",
-       "# my best times\r\nCAT 25 30 90\r\nnotes here\n", true, true},
-      {"a record not beaten", "CAT 25 20 80\r\nDOG 25 1 1\r\n", "CAT 25 20 80\r\nDOG 25 1 1\r\n", true,
-       false},
-      {"a line feed alone stays one", "CAT 25 40 100\nDOG 25 1 1", "CAT 25 30 90\nDOG 25 1 1", true, true},
-      {"a last line without its end", "DOG 25 1 1", "DOG 25 1 1\r\nCAT 25 30 90\r\n", false, false},
-      {"pieces past the range of a number", "CAT 2147483648 1 1\r\n",
-       "CAT 2147483648 1 1\r\nCAT 25 30 90\r\n", false, false},
-      {"pieces of 12 digits", "CAT 999999999999 1 1\r\n", "CAT 999999999999 1 1\r\nCAT 25 30 90\r\n", false,
-       false},
-      {"moves past the range of a number", "CAT 25 2147483648 1\r\n",
-       "CAT 25 2147483648 1\r\nCAT 25 30 90\r\n", false, false},
-      {"seconds past the range of a number", "CAT 25 1 99999999999999999999\r\n",
-       "CAT 25 1 99999999999999999999\r\nCAT 25 30 90\r\n", false, false},
-      {"the other board kind", "CAT 100 1 1\r\n", "CAT 100 1 1\r\nCAT 25 30 90\r\n", false, false},
-  };
-  for (const auto& c : cases) {
-    const BestWinsUpdate update = UpdateBestWins(c.text, cat);
-    EXPECT_EQ(update.text, c.after) << c.name;
-    EXPECT_EQ(update.known, c.known) << c.name;
-    EXPECT_EQ(update.newBest, c.newBest) << c.name;
-  }
-  EXPECT_FALSE(ParseBestWinLine("X 2147483648 1 1").has_value());
-  EXPECT_EQ(ParseBestWinLine("X 2147483647 2147483647 9223372036854775807")->seconds, INT64_MAX);
-}
-
-// A win against what a player or another game left in the folder: the game goes on, what it
-// cannot read or is not its own is left exactly as it is.
-class BestWinsFileTest : public PuzzleTest {
- protected:
-  void Win(const char* picture, int32_t moves) {
-    ResetPlayCount();
-    CountPicture(picture);
-    StartCount();
-    PlayCount.moves = moves;
-    CountWin(Kind25());
-  }
-};
-
-TEST_F(BestWinsFileTest, WhatCannotBeReadOrIsTooLongIsLeftAloneAndTheWinGoesOn) {
-  const fs::path outside = fs::absolute("../outside-" + std::to_string(getpid()));
-  const std::string huge = "# " + std::string(BestWinsMostBytes, 'x') + "\r\n";
-  const struct {
-    const char* name;
-    std::function<void()> make;
-    bool recorded;  // the win lands in a BESTWINS.TXT of the game's own
-  } cases[] = {
-      {"longer than the game ever makes it", [&] { WriteHostFile(BestWinsFile, huge); }, false},
-      {"a FIFO", [] { ASSERT_EQ(mkfifo(BestWinsFile, 0644), 0); }, false},
-      {"a folder", [] { fs::create_directory(BestWinsFile); }, false},
-      {"a symlink to a device", [] { fs::create_symlink("/dev/zero", BestWinsFile); }, false},
-      {"the lock a symlink out of the folder", [&] { fs::create_symlink(outside, BestWinsLockFile); }, false},
-      {"BESTWINS.NEW a symlink out of the folder", [&] { fs::create_symlink(outside, BestWinsNewFile); },
-       true},
-      {"a record with 10 digits of pieces", [] { WriteHostFile(BestWinsFile, "CAT 2147483648 1 1\r\n"); },
-       true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const char* name : {BestWinsFile, BestWinsNewFile, BestWinsLockFile}) fs::remove_all(name);
-    WriteHostFile(outside, "the player's");
-    c.make();
-    const fs::file_type kind = fs::symlink_status(BestWinsFile).type();
-    const std::string before = kind == fs::file_type::regular ? ReadHostFile(BestWinsFile) : "";
-    Win("CAT", 12);
-    EXPECT_TRUE(PlayCount.solved);
-    EXPECT_EQ(ReadHostFile(outside), "the player's");
-    if (c.recorded) {
-      EXPECT_EQ(ReadHostFile(BestWinsFile), before + "CAT 25 12 0\r\n");
-    } else {
-      EXPECT_EQ(fs::symlink_status(BestWinsFile).type(), kind);
-      if (kind == fs::file_type::regular) {
-        EXPECT_TRUE(ReadHostFile(BestWinsFile) == before);
-      }
-    }
-  }
-  for (const char* name : {BestWinsFile, BestWinsNewFile, BestWinsLockFile}) fs::remove_all(name);
-  fs::remove(outside);
-}
-
-TEST_F(BestWinsFileTest, AWinOfAnotherGameInTheFolderMeanwhileIsKept) {
-  // This process stands for the other game: it has read the file under the lock and writes
-  // its record back a little later; the win of the child must wait for it and keep it.
-  WriteHostFile(BestWinsFile, "# mine\r\n");
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::fflush(nullptr);
-  // The child starts before the lock is taken, so that it holds no share of it.
-  const pid_t child = fork();
-  if (child == 0) {
-    char byte = 0;
-    if (read(go[0], &byte, 1) != 1) _exit(2);
-    Win("CAT", 12);
-    _exit(PlayCount.solved ? 0 : 1);
-  }
-  std::optional<FileLock> other(BestWinsLockFile);
-  ASSERT_TRUE(other->Held());
-  const std::string read = ReadHostFile(BestWinsFile);
-  ASSERT_EQ(write(go[1], "g", 1), 1);
-  poll(nullptr, 0, 300);
-  WriteHostFile(BestWinsFile, UpdateBestWins(read, {"DOG", 25, 5, 5}).text);
-  other.reset();
-  close(go[0]);
-  close(go[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadHostFile(BestWinsFile), "# mine\r\nDOG 25 5 5\r\nCAT 25 12 0\r\n");
+  for (const auto& c : cases) EXPECT_EQ(ScoreTitle(c.state), c.title) << c.name;
 }
 
 // ---- Whole games ----------------------------------------------------------------------------
@@ -255,7 +105,7 @@ SolvedTitle ReadSolved(const std::string& title) {
   return t;
 }
 
-class PlayCountGame : public PuzzleTest {
+class ScoreKeeperGame : public PuzzleTest {
  protected:
   void SetUp() override {
     PuzzleTest::SetUp();
@@ -269,7 +119,7 @@ class PlayCountGame : public PuzzleTest {
   std::vector<int> solution;
 };
 
-TEST_F(PlayCountGame, MovesAndSecondsCountOnlyWhilePlayRuns) {
+TEST_F(ScoreKeeperGame, MovesAndSecondsCountOnlyWhilePlayRuns) {
   const GameRun run = RunReplay(Start + Shot("start.png") + Patterns + Build25 + Shot("built.png") + Play +
                                 Wait(500) + Shot("p0.png") + Wait(1000) + Shot("p1.png") + Wait(1000) +
                                 Shot("p2.png") + ClickCells(solution, 0, 1) + Shot("m1.png") +
@@ -291,7 +141,7 @@ TEST_F(PlayCountGame, MovesAndSecondsCountOnlyWhilePlayRuns) {
   EXPECT_EQ(run.ShotNamed("again.png").title, "TESSELIMBRA - 3 moves - 0:04");
 }
 
-TEST_F(PlayCountGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeatsIt) {
+TEST_F(ScoreKeeperGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeatsIt) {
   // A first win, slowly: kept, but there was nothing to beat.
   const std::string solve = Play + ClickCells(solution, 0, solution.size()) + Wait(500) + Shot("won.png");
   const GameRun first =
@@ -300,12 +150,12 @@ TEST_F(PlayCountGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeatsIt
                 Shot("pattern.png") + Build25 + Shot("rebuilt.png") + Play + Wait(200) + Shot("fresh.png"));
   const SolvedTitle won = ReadSolved(first.ShotNamed("won.png").title);
   EXPECT_EQ(won.moves, static_cast<int>(solution.size())) << first.ShotNamed("won.png").title;
-  // 3 s before, then the clicks 50 ms apart, the win popup's 2 s coming after the count stopped.
+  // 3 s before, then the clicks 50 ms apart, the win popup's 2 s coming after the time stopped.
   const int clicking_ms = static_cast<int>(solution.size()) * 50;
   EXPECT_GE(won.seconds, (3000 + clicking_ms - 1000) / 1000);
   EXPECT_LE(won.seconds, (3000 + clicking_ms + 1000) / 1000);
   EXPECT_FALSE(won.newBest);
-  // The count stands through the menu, PLAY again and PATTERNS; BUILD starts a new one.
+  // The score stands through the menu, PLAY again and PATTERNS; BUILD starts a new one.
   EXPECT_EQ(first.ShotNamed("menu.png").title, first.ShotNamed("won.png").title);
   EXPECT_EQ(first.ShotNamed("replay.png").title, first.ShotNamed("won.png").title);
   EXPECT_EQ(first.ShotNamed("pattern.png").title, first.ShotNamed("won.png").title);
@@ -332,7 +182,7 @@ TEST_F(PlayCountGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeatsIt
   EXPECT_EQ(ReadHostFile(BestWinsFile), best);
 }
 
-TEST_F(PlayCountGame, AWinAfterAHintIsNeverKeptAndBuildOrLoadStartsTheHintsAgain) {
+TEST_F(ScoreKeeperGame, AWinAfterAHintIsNeverKeptAndBuildOrLoadStartsTheHintsAgain) {
   const size_t half = 2;
   const std::string hint = "key 104\nwait 400\n", hintAgain = "key 72\nwait 400\n";
   const GameRun run = RunReplay(Start + Patterns + Build25 + Play + hint + Shot("hinted.png") +
@@ -350,7 +200,7 @@ TEST_F(PlayCountGame, AWinAfterAHintIsNeverKeptAndBuildOrLoadStartsTheHintsAgain
   EXPECT_EQ(run.ShotNamed("rebuilt.png").title, "TESSELIMBRA - 0 moves - 0:00");
 }
 
-TEST_F(PlayCountGame, LoadStartsTheCountAgainAndEndsAWin) {
+TEST_F(ScoreKeeperGame, LoadStartsTheScoreAgainAndEndsAWin) {
   const size_t half = 3;
   // Saved after three moves, then solved; the STOP-PLAY click waits for the win popup to go.
   const GameRun run =
@@ -365,7 +215,33 @@ TEST_F(PlayCountGame, LoadStartsTheCountAgainAndEndsAWin) {
   EXPECT_EQ(run.ShotNamed("moved.png").title, "TESSELIMBRA - 1 move - 0:01");
 }
 
-TEST_F(PlayCountGame, AShotFileOfTheProgramCarriesTheTitle) {
+TEST_F(ScoreKeeperGame, AWinIsKeptUnderTheNameOfThePictureItsBoardWasCutFrom) {
+  // A picture that cannot be read, listed before COFFEE.
+  WriteHostFile("BROKEN.PCX", "not a picture");
+  const std::string coffee = "click 50 40\nwait 200\n" + PressAt(40, 76) + PressAt(145, 41) + Wait(300);
+  const std::string broken = "click 50 40\nwait 200\n" + PressAt(40, 62) + PressAt(145, 41) + Wait(2500);
+  const std::string solve = Play + ClickCells(solution, 0, solution.size()) + Wait(2500) + StopPlay;
+  const struct {
+    const char* name;
+    std::string replay;
+    const char* picture;
+  } cases[] = {
+      {"the picture PATTERNS drew", Start + coffee + Build25 + solve, "COFFEE"},
+      {"none once a later picture failed", Start + coffee + broken + Build25 + solve, NoPictureName},
+      {"a game this run saved, loaded after another picture",
+       Start + coffee + Build25 + Save + broken + Load + solve, "COFFEE"},
+      {"the game another run saved", Start + Load + solve, SavedGamePictureName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(BestWinsFile);
+    RunReplay(c.replay);
+    const std::string record = std::string(c.picture) + " 25 " + std::to_string(solution.size()) + " ";
+    EXPECT_EQ(ReadHostFile(BestWinsFile).substr(0, record.size()), record) << ReadHostFile(BestWinsFile);
+  }
+}
+
+TEST_F(ScoreKeeperGame, AShotFileOfTheProgramCarriesTheTitle) {
   WriteHostFile("run.rep",
                 Start + Patterns + Build25 + Play + Wait(1500) + ClickCells(solution, 0, 2) + Shot("a.png"));
   const std::string command =

@@ -1,22 +1,11 @@
-#include "puzzle/play_count.h"
+#include "keeper/best_wins.h"
 
 #include <charconv>
 
 #include "files/file_list.h"
-#include "platform/desktop.h"
 #include "platform/dos_files.h"
 
-PlayCountState PlayCount;
-
 namespace {
-
-// Adds the time since the last tick while PLAY runs and the board is not yet won.
-void AddPlayedTime() {
-  if (!PlayCount.playing) return;
-  const int64_t now = SteadyClockMs();
-  if (!PlayCount.solved && now > PlayCount.lastTickMs) PlayCount.playedMs += now - PlayCount.lastTickMs;
-  PlayCount.lastTickMs = now;
-}
 
 // The whole best wins file: empty when there is none, nothing when it cannot be read or is
 // longer than the game ever makes it.
@@ -42,7 +31,7 @@ bool WriteSmallFile(const std::string& name, const std::string& newName, const s
 
 // A decimal number of digits only that fits its type.
 template <typename Number>
-std::optional<Number> ParseCount(const std::string& s) {
+std::optional<Number> ParseNumber(const std::string& s) {
   if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   Number value{};
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -50,35 +39,7 @@ std::optional<Number> ParseCount(const std::string& s) {
   return value;
 }
 
-// A picture name that stays one word on its line.
-std::string CleanPictureName(const std::string& name) {
-  std::string clean;
-  for (char c : name)
-    if (static_cast<unsigned char>(c) > ' ' && c != 127) clean.push_back(c);
-  return clean.empty() ? NoPictureName : clean;
-}
-
 }  // namespace
-
-void ShowCountTitle() { SetWindowTitle(CountTitle(PlayCount)); }
-
-std::string PlayedTime(int64_t played_ms) {
-  const int64_t seconds = played_ms / 1000;
-  const auto two = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-  if (seconds < 3600) return std::to_string(seconds / 60) + ":" + two(seconds % 60);
-  return std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
-}
-
-std::string CountTitle(const PlayCountState& count) {
-  const std::string moves = std::to_string(count.moves) + (count.moves == 1 ? " move" : " moves");
-  const std::string hints =
-      count.hints == 0 ? "" : " - " + std::to_string(count.hints) + (count.hints == 1 ? " hint" : " hints");
-  if (count.solved)
-    return "TESSELIMBRA - solved in " + moves + " - " + PlayedTime(count.playedMs) + hints +
-           (count.newBest ? " - a new best" : "");
-  if (count.playing) return "TESSELIMBRA - " + moves + " - " + PlayedTime(count.playedMs) + hints;
-  return "TESSELIMBRA";
-}
 
 bool BeatsBest(const BestWin& win, const BestWin& best) {
   return win.seconds < best.seconds || (win.seconds == best.seconds && win.moves < best.moves);
@@ -97,9 +58,9 @@ std::optional<BestWin> ParseBestWinLine(const std::string& line) {
     }
   }
   if (words.size() != 4) return std::nullopt;
-  const auto pieces = ParseCount<int>(words[1]);
-  const auto moves = ParseCount<int32_t>(words[2]);
-  const auto seconds = ParseCount<int64_t>(words[3]);
+  const auto pieces = ParseNumber<int>(words[1]);
+  const auto moves = ParseNumber<int32_t>(words[2]);
+  const auto seconds = ParseNumber<int64_t>(words[3]);
   if (!pieces || !moves || !seconds) return std::nullopt;
   return BestWin{words[0], *pieces, *moves, *seconds};
 }
@@ -161,73 +122,13 @@ std::string FormatBestWins(const std::vector<BestWin>& wins) {
   return text;
 }
 
-void CountPicture(const std::string& name) { PlayCount.picture = CleanPictureName(name); }
-
-void StartCount() {
-  PlayCount.moves = 0;
-  PlayCount.hints = 0;
-  PlayCount.playedMs = 0;
-  PlayCount.solved = false;
-  PlayCount.newBest = false;
-  PlayCount.lastTickMs = PlayCount.playing ? SteadyClockMs() : 0;
-  ShowCountTitle();
-}
-
-void EnterPlayCount() {
-  PlayCount.playing = true;
-  PlayCount.lastTickMs = SteadyClockMs();
-  ShowCountTitle();
-}
-
-void TickPlayCount() {
-  AddPlayedTime();
-  ShowCountTitle();
-}
-
-void LeavePlayCount() {
-  AddPlayedTime();
-  PlayCount.playing = false;
-  ShowCountTitle();
-}
-
-void CountMove() {
-  AddPlayedTime();
-  if (!PlayCount.solved) ++PlayCount.moves;
-  ShowCountTitle();
-}
-
-void CountHint() {
-  AddPlayedTime();
-  if (!PlayCount.solved) ++PlayCount.hints;
-  ShowCountTitle();
-}
-
-void CountWin(const BoardKind& kind) {
-  AddPlayedTime();
-  if (PlayCount.solved) return;
-  PlayCount.solved = true;
-  // A win the hints led to is not the player's own: it is never kept.
-  if (PlayCount.hints > 0) {
-    ShowCountTitle();
-    return;
-  }
-  const BestWin win{PlayCount.picture, kind.Pieces(), PlayCount.moves, PlayCount.playedMs / 1000};
+bool KeepWin(const BestWin& win) {
   // Read again under the lock, so that a win another game of this folder wrote meanwhile stays.
   // A record that cannot be had or written costs the player only the record, never the game.
   const FileLock lock(BestWinsLockFile);
   const std::optional<std::string> text = lock.Held() ? ReadBestWinsFile() : std::nullopt;
-  if (text) {
-    const BestWinsUpdate update = UpdateBestWins(*text, win);
-    PlayCount.newBest = update.newBest;
-    if (!update.known || update.newBest) WriteSmallFile(BestWinsFile, BestWinsNewFile, update.text);
-  }
-  ShowCountTitle();
+  if (!text) return false;
+  const BestWinsUpdate update = UpdateBestWins(*text, win);
+  if (!update.known || update.newBest) WriteSmallFile(BestWinsFile, BestWinsNewFile, update.text);
+  return update.newBest;
 }
-
-void SaveCountPicture() { PlayCount.savedPicture = PlayCount.picture; }
-
-void LoadCountPicture() {
-  PlayCount.picture = PlayCount.savedPicture.empty() ? SavedGamePictureName : PlayCount.savedPicture;
-}
-
-void ResetPlayCount() { PlayCount = PlayCountState{}; }

@@ -1,16 +1,9 @@
-#include "shell/main_program.h"
+#include "main/main_program.h"
 
-#include "files/file_list.h"
-#include "files/selector.h"
 #include "mouse/mouse.h"
-#include "picture/game_palette.h"
-#include "picture/pcx_reader.h"
 #include "platform/dos_files.h"
-#include "puzzle/play_count.h"
-#include "puzzle/puzzle_state.h"
-#include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
-#include "shell/panels.h"
+#include "shell/shell_state.h"
 #include "support/test_host.h"
 
 namespace {
@@ -21,27 +14,31 @@ const std::string AfterStartUp = "wait 200\n";
 struct BandCase {
   const char* name;
   int x, y;
+  int column;  // ColumnOffset as the loop leaves it
   int choice;  // MenuChoice as the loop leaves it
 };
 
-// Column 10-100 selects; bands are rows 35-54, 55-74, ... with the later band winning the
-// shared row, NUMBER down to 175, EXIT 195-215; outside the column the choice is k - 9.
+// Column 10-100 selects (offset 0); bands are rows 35-54, 55-74, ... with the later band
+// winning the shared row, NUMBER down to 175, EXIT 195-215. Outside the column the offset is
+// -9, so that band k gives the choice k - 9, which names no command.
 const BandCase BandCases[] = {
-    {"left of the column", 9, 40, -8},
-    {"right of the column", 101, 40, -8},
-    {"left edge of the column", 10, 40, 1},
-    {"right edge of the column", 100, 40, 1},
-    {"above PATTERNS", 50, 34, 0},
-    {"top row of PATTERNS", 50, 35, 1},
-    {"shared row goes to BUILD", 50, 55, 2},
-    {"PLAY", 50, 80, 3},
-    {"LOAD", 50, 100, 4},
-    {"SAVE", 50, 120, 5},
-    {"VIEW", 50, 140, 6},
-    {"last row of NUMBER", 50, 175, 7},
-    {"gap below NUMBER", 50, 176, 0},
-    {"gap above EXIT", 50, 194, 0},
-    {"STOP-PLAY is not in the menu", 50, 320, 0},
+    {"left of the column", 9, 40, -9, -8},
+    {"right of the column", 101, 40, -9, -8},
+    {"far right, on the picture area", 400, 120, -9, -4},
+    {"left of the column in the EXIT band", 5, 200, -9, 0},
+    {"left edge of the column", 10, 40, 0, 1},
+    {"right edge of the column", 100, 40, 0, 1},
+    {"above PATTERNS", 50, 34, 0, 0},
+    {"top row of PATTERNS", 50, 35, 0, 1},
+    {"shared row goes to BUILD", 50, 55, 0, 2},
+    {"PLAY", 50, 80, 0, 3},
+    {"LOAD", 50, 100, 0, 4},
+    {"SAVE", 50, 120, 0, 5},
+    {"VIEW", 50, 140, 0, 6},
+    {"last row of NUMBER", 50, 175, 0, 7},
+    {"gap below NUMBER", 50, 176, 0, 0},
+    {"gap above EXIT", 50, 194, 0, 0},
+    {"STOP-PLAY is not in the menu", 50, 320, 0, 0},
 };
 
 TEST(MenuLoop, BandsAndColumnSelectTheChoice) {
@@ -50,7 +47,7 @@ TEST(MenuLoop, BandsAndColumnSelectTheChoice) {
     const GameRun run = RunReplay(AfterStartUp + "click " + pos + "\nwait 500\nmove " + pos + "\n");
     EXPECT_EQ(run.exitCode, 0) << c.name;
     EXPECT_EQ(MenuChoice, c.choice) << c.name;
-    EXPECT_EQ(ColumnOffset, (c.x >= 10 && c.x <= 100) ? 0 : -9) << c.name;
+    EXPECT_EQ(ColumnOffset, c.column) << c.name;
     EXPECT_EQ(ClickX, c.x) << c.name;
     EXPECT_EQ(ClickY, c.y) << c.name;
   }
@@ -194,56 +191,6 @@ TEST(Replay, BadLinesAreRefusedWithTheirNumber) {
   ASSERT_EQ(replay.events.size(), 5u);
   EXPECT_EQ(replay.Text(replay.events[1]), "a #b") << "type keeps the rest of its line";
   EXPECT_EQ(replay.events[4].kind, ReplayKind::Up);
-}
-
-// What one scenario leaves behind must not reach the next: the fixture puts every game global back.
-class FreshGameTest : public GameTest {};
-
-TEST_F(FreshGameTest, ResetGameStatePutsEveryGameGlobalBack) {
-  OpenGraphicsDevice();
-  ResetMouse(MousePresence);
-  MenuChoice = 5;
-  ColumnOffset = 3;
-  ClickX = 77;
-  ClickY = 78;
-  PreviousExitHook = [] {};
-  BlockText = "xyz";
-  Built25 = true;
-  Built100 = true;
-  Numbers100Shown = true;
-  Thumbnail.At(ThumbnailLeft, ThumbnailTop) = 9;
-  DatePanel.X = 4;
-  FileList[1] = "A.PCX";
-  FileCount = 1;
-  SelectedIndex = 1;
-  PcxPalette = "rgb";
-  PlayCount.moves = 12;
-  InitGamePalette();
-  UseSmileCursor();
-  GetMouseState(MouseInfo);
-  MouseInfo.X = 9;
-  ResetGameState();
-  EXPECT_EQ(MenuChoice, 0);
-  EXPECT_EQ(ColumnOffset, 0);
-  EXPECT_EQ(ClickX, 0);
-  EXPECT_EQ(ClickY, 0);
-  EXPECT_EQ(PreviousExitHook, nullptr);
-  EXPECT_EQ(BlockText, "");
-  EXPECT_FALSE(Built25);
-  EXPECT_FALSE(Built100);
-  EXPECT_FALSE(Numbers100Shown);
-  EXPECT_EQ(Thumbnail.At(ThumbnailLeft, ThumbnailTop), 0);
-  EXPECT_EQ(DatePanel.X, 0);
-  EXPECT_EQ(FileList[1], "");
-  EXPECT_EQ(FileCount, 0);
-  EXPECT_EQ(SelectedIndex, 0);
-  EXPECT_EQ(PcxPalette, "");
-  EXPECT_EQ(PlayCount.moves, 0);
-  EXPECT_EQ(GamePalette.colors, (std::array<uint8_t, 16>{})) << "the palette back to all zeros";
-  EXPECT_EQ(GamePalette.size, 16);
-  EXPECT_EQ(CursorMasks, nullptr);
-  EXPECT_EQ(MouseInfo.X, 0);
-  EXPECT_FALSE(MousePresence.Installed);
 }
 
 }  // namespace

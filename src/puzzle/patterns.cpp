@@ -1,4 +1,4 @@
-#include "picture/patterns.h"
+#include "puzzle/patterns.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "picture/game_palette.h"
 #include "picture/pcx_reader.h"
 #include "puzzle/numbers.h"
-#include "puzzle/play_count.h"
+#include "puzzle/play_events.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
@@ -30,11 +30,11 @@ void LoadPattern() {
     // Entries 1-11 of the picture's colour map; 0 stays black and 12-15 the interface's.
     for (int i = 1; i <= 11; ++i) GamePalette.colors[i] = static_cast<uint8_t>(palette[i]);
     ApplyGamePalette();
-    CountPicture(name);
+    PlayListener().PictureLoaded(name);
   } else {
     // A picture whose reading failed part way may have drawn some rows: a failed load shows none.
     ClearWorkAreas();
-    CountPicture(NoPictureName);
+    PlayListener().PictureFailed();
     ShowMessage("ERROR:", status, 15);
   }
   ShowMouse();

@@ -2,7 +2,6 @@
 // The main program: start-up, the menu loop, EXIT, and the exit hook that puts the display
 // back into text mode however the program ends.
 #include <cstdint>
-#include <string>
 
 #include "platform/dos.h"
 
@@ -10,16 +9,12 @@ class Host;
 
 extern int16_t MenuChoice;
 extern int16_t ColumnOffset;
-extern int16_t ClickX;
-extern int16_t ClickY;
 extern ExitProcedure PreviousExitHook;
-extern std::string BlockText;
 
 void CheckMouse();
 void RegisterGraphicsDriver();
 void OpenGraphics();
 void CloseGraphics();
-void InitBlockText();
 void CheckMenuColumn();
 void GetMenuChoice();
 // Runs the command of a menu choice; EXIT ends the program here.

@@ -1,4 +1,4 @@
-#include "picture/patterns.h"
+#include "puzzle/patterns.h"
 
 #include <filesystem>
 #include <fstream>

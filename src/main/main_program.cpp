@@ -1,30 +1,28 @@
-#include "shell/main_program.h"
+#include "main/main_program.h"
 
 #include "files/file_list.h"
 #include "files/selector.h"
+#include "keeper/score_keeper.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
-#include "picture/patterns.h"
 #include "picture/pcx_reader.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/program.h"
 #include "puzzle/build.h"
 #include "puzzle/numbers.h"
+#include "puzzle/patterns.h"
 #include "puzzle/play.h"
-#include "puzzle/play_count.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
 #include "puzzle/thumbnail.h"
 #include "shell/main_screen.h"
 #include "shell/panels.h"
+#include "shell/shell_state.h"
 
 int16_t MenuChoice = 0;
 int16_t ColumnOffset = 0;
-int16_t ClickX = 0;
-int16_t ClickY = 0;
 ExitProcedure PreviousExitHook = nullptr;
-std::string BlockText;
 
 namespace {
 
@@ -65,8 +63,6 @@ void CloseGraphics() {
   ClrScr();
 }
 
-void InitBlockText() { BlockText = std::string(3, static_cast<char>(219)); }
-
 void CheckMenuColumn() {
   ColumnOffset = -9;
   GetMouseState(MouseInfo);
@@ -103,7 +99,8 @@ void MainProgram() {
   ClearThumbnail();
   RegisterGraphicsDriver();
   OpenGraphics();
-  ShowCountTitle();
+  // The score keeper hears the commands from here on; the window shows its title.
+  AttachScoreKeeper();
   InitBlockText();
   InitGamePalette();
   ApplyGamePalette();
@@ -141,10 +138,8 @@ void MainProgram() {
 void ResetGameState() {
   MenuChoice = 0;
   ColumnOffset = 0;
-  ClickX = 0;
-  ClickY = 0;
   PreviousExitHook = nullptr;
-  BlockText.clear();
+  ResetShellState();
   ResetMouseState();
   ResetPuzzleState();
   ClearThumbnail();
@@ -153,7 +148,7 @@ void ResetGameState() {
   ResetSelector();
   ResetGamePalette();
   ResetPcxReader();
-  ResetPlayCount();
+  ResetScoreKeeper();
 }
 
 int RunGame(Host& host) {
