@@ -1,0 +1,12 @@
+#pragma once
+// The characters of code page 437, the keyboard's character set, from Unicode text.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// Code page 437 code of a Unicode character: 32-126 for printable ASCII, 128-255 for the
+// characters of the upper half; 0 when the code page has no such character.
+uint8_t Cp437Code(char32_t character);
+
+// The codes typed UTF-8 text puts in the keyboard buffer; characters without a code are dropped.
+std::vector<uint8_t> DosCodesFromText(std::string_view utf8);
