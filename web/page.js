@@ -3,6 +3,8 @@
 // window.tesselimbra tells a test (or a curious player) what the game is doing:
 //   idle      true while the game waits for input with nothing left to present
 //   pointer   the screen pixel {x, y} the pointer was last delivered at
+//   cursor    where the mouse cursor was drawn at the last present
+//   keyCodes  the last keyboard codes the page's keys and text gave the game
 //   presents  how many frames were presented; presentMs the time of the last ones
 //   timings   {firstFrame, ready}: ms after navigation start of the first present and the first idle
 //   ended     true once the game ended; exitCode its code; report a run-time stop's report
@@ -25,6 +27,8 @@
   const api = {
     get idle() { return web().state.idle; },
     get pointer() { return web().state.pointer; },
+    get cursor() { return web().state.cursor; },
+    get keyCodes() { return web().state.keyCodes; },
     get presents() { return web().state.presents; },
     get presentMs() { return web().state.presentMs.slice(); },
     get shots() { return web().state.shots; },
@@ -52,8 +56,11 @@
     const shownHeight = squarePixels ? 350 : 480;
     const room = window.innerHeight - bar.offsetHeight - messageLine.offsetHeight - 8;
     const scale = Math.max(0.1, Math.min(window.innerWidth / 640, room / shownHeight));
-    canvas.style.width = Math.floor(640 * scale) + 'px';
-    canvas.style.height = Math.floor(shownHeight * scale) + 'px';
+    const width = Math.floor(640 * scale), height = Math.floor(shownHeight * scale);
+    // Whole CSS pixels for the place too, so no edge of the screen falls between two.
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
+    canvas.style.marginTop = Math.max(0, Math.floor((room - height) / 2)) + 'px';
     aspectButton.textContent = squarePixels ? 'Shape 1:1' : 'Shape 4:3';
   }
   window.addEventListener('resize', fit);
@@ -128,12 +135,13 @@
   typing.addEventListener('input', () => {
     const value = typing.value;
     if (value.length < sentinel.length) push({kind: 3, text: 'Backspace'});
-    else if (value.startsWith(sentinel) && value.length > sentinel.length) push({kind: 4, text: value.slice(sentinel.length)});
+    else if (value.length > sentinel.length) push({kind: 4, text: value.replace(sentinel, '')});
     typing.value = sentinel;
   });
   document.getElementById('keyboard').addEventListener('click', () => {
     typing.value = sentinel;
     typing.focus();
+    typing.setSelectionRange(sentinel.length, sentinel.length);
   });
 
   // ---- The player's files ----

@@ -144,3 +144,80 @@ function readIndexedPng(file) {
 
 module.exports = {root, site, replays, nativeProgram, serve, findChromium, launch, openGame, waitIdle, canvasRgb,
                   nativeFolder, runNative, readIndexedPng};
+
+// The client point at the middle of a screen pixel, wherever the canvas sits and however large.
+async function clientPoint(page, x, y) {
+  const box = await page.locator('#screen').boundingBox();
+  return {x: box.x + ((x + 0.5) * box.width) / 640, y: box.y + ((y + 0.5) * box.height) / 350};
+}
+
+const scanKeys = {72: 'ArrowUp', 80: 'ArrowDown', 75: 'ArrowLeft', 77: 'ArrowRight', 71: 'Home', 79: 'End',
+                  73: 'PageUp', 81: 'PageDown', 82: 'Insert', 83: 'Delete'};
+const plainKeys = {13: 'Enter', 27: 'Escape', 8: 'Backspace', 9: 'Tab'};
+
+// Plays a replay file with real input in the page: each move, press, key and typed text as the
+// player's pointer and keyboard, waiting until the game is idle again; at each shot, onShot(name).
+// The waits of the file are the game's to take: the page is simply waited on until idle.
+async function playWithRealInput(page, file, onShot) {
+  const lines = module.exports.replayLines(file);
+  let pendingScan = false;
+  for (const line of lines) {
+    const [command, ...rest] = line.split(' ');
+    if (command === 'move' || command === 'click') {
+      const p = await clientPoint(page, Number(rest[0]), Number(rest[1]));
+      await page.mouse.move(p.x, p.y);
+      if (command === 'click') {
+        await page.mouse.down();
+        await waitIdle(page);
+        await page.mouse.up();
+      }
+    } else if (command === 'down') await page.mouse.down();
+    else if (command === 'up') await page.mouse.up();
+    else if (command === 'key') {
+      const code = Number(rest[0]);
+      if (code === 0) {
+        pendingScan = true;
+        continue;
+      }
+      const key = pendingScan ? scanKeys[code] : plainKeys[code];
+      pendingScan = false;
+      if (!key) throw new Error('no key gives the code ' + code);
+      await page.keyboard.press(key);
+    } else if (command === 'type') await page.keyboard.type(line.slice(5));
+    else if (command === 'shot') {
+      await waitIdle(page);
+      await onShot(rest[0]);
+      continue;
+    } else if (command === 'wait' || command === 'clock') continue;
+    else throw new Error('cannot play "' + line + '" with real input');
+    await waitIdle(page);
+  }
+}
+
+// The commands of a replay file without comments and blank lines.
+function replayLines(file) {
+  return fs.readFileSync(file, 'utf8').split('\n').map((l) => l.replace(/#.*/, '').trim()).filter((l) => l);
+}
+
+// Where the canvas differs from a native shot, outside the clock panels and the cursor's square.
+const clockPanels = [[5, 4, 100, 20], [540, 4, 635, 20]];
+function differingPixels(rgb, native, cursor) {
+  const masks = clockPanels.slice();
+  if (cursor) masks.push([cursor.x - 16, cursor.y - 16, cursor.x + 16, cursor.y + 16]);
+  let differing = 0;
+  for (let y = 0; y < 350; ++y) {
+    for (let x = 0; x < 640; ++x) {
+      if (masks.some(([x1, y1, x2, y2]) => x >= x1 && x <= x2 && y >= y1 && y <= y2)) continue;
+      const i = y * 640 + x, colour = native.pixels[i];
+      for (let k = 0; k < 3; ++k) {
+        if (rgb[i * 3 + k] !== native.palette[colour * 3 + k]) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return differing;
+}
+
+Object.assign(module.exports, {clientPoint, playWithRealInput, replayLines, differingPixels});

@@ -7,7 +7,7 @@ Module.web = (function () {
   let filesDirty = false;
   let saving = Promise.resolve();
   const encoder = new TextEncoder();
-  const state = {idle: false, presents: 0, presentMs: [], shots: [], pointer: null};
+  const state = {idle: false, presents: 0, presentMs: [], shots: [], pointer: null, cursor: null, keyCodes: []};
 
   function hook(name, ...args) {
     const hooks = Module.hooks || {};
@@ -110,7 +110,12 @@ Module.web = (function () {
       });
     },
     sleep: (ms) => wait(ms, false),
-    draw(rgba) {
+    keysDelivered(codes, count) {
+      for (let i = 0; i < count; ++i) state.keyCodes.push(HEAPU8[codes + i]);
+      if (state.keyCodes.length > 256) state.keyCodes.splice(0, state.keyCodes.length - 256);
+    },
+    draw(rgba, cursorX, cursorY) {
+      state.cursor = {x: cursorX, y: cursorY};
       const started = performance.now();
       const canvas = Module.canvas;
       if (!canvas) return;

@@ -16,7 +16,8 @@ EM_JS(int, web_take_event, (int* fields, char* text, int capacity),
 EM_ASYNC_JS(void, web_wait_for_input, (int wait_ms), { await Module.web.waitForInput(wait_ms); });
 EM_ASYNC_JS(int, web_next_frame, (int wait_ms), { return await Module.web.nextFrame(wait_ms); });
 EM_ASYNC_JS(void, web_sleep, (int wait_ms), { await Module.web.sleep(wait_ms); });
-EM_JS(void, web_draw, (const uint8_t* rgba), { Module.web.draw(rgba); });
+EM_JS(void, web_draw, (const uint8_t* rgba, int cursor_x, int cursor_y), { Module.web.draw(rgba, cursor_x, cursor_y); });
+EM_JS(void, web_keys_delivered, (const uint8_t* codes, int count), { Module.web.keysDelivered(codes, count); });
 EM_JS(void, web_set_title, (const char* title), { Module.web.setTitle(UTF8ToString(title)); });
 EM_JS(int, web_files_changed, (), { return Module.web.filesChanged() ? 1 : 0; });
 EM_ASYNC_JS(void, web_save_files, (), { await Module.web.saveFiles(); });
@@ -60,11 +61,15 @@ bool WebHost::DeliverPending() {
       case WebEvent::Key: {
         const WebKeyCodes key = TranslateWebKey(text);
         for (int i = 0; i < key.count; ++i) KeyboardPush(key.codes[static_cast<size_t>(i)]);
+        if (key.count > 0) web_keys_delivered(key.codes.data(), key.count);
         break;
       }
-      case WebEvent::Text:
-        for (const uint8_t code : DosCodesFromText(text)) KeyboardPush(code);
+      case WebEvent::Text: {
+        const std::vector<uint8_t> codes = DosCodesFromText(text);
+        for (const uint8_t code : codes) KeyboardPush(code);
+        if (!codes.empty()) web_keys_delivered(codes.data(), static_cast<int>(codes.size()));
         break;
+      }
       case WebEvent::None: break;
     }
   }
@@ -133,7 +138,8 @@ void WebHost::Present() {
     out[3] = 255;
     out += 4;
   }
-  web_draw(rgba_.data());
+  const MouseDriverView mouse = MouseDriverState();
+  web_draw(rgba_.data(), mouse.x, mouse.y);
   NoteActivity();
 }
 
