@@ -5,7 +5,7 @@ ROOT ?= ..
 OUT ?= .
 CXX = em++
 HOSTCXX ?= g++
-OPT ?= -Os
+OPT ?= -Oz -flto
 FONT8 ?= /usr/share/consolefonts/Uni2-VGA8.psf.gz
 FONT14 ?= /usr/share/consolefonts/Uni2-VGA14.psf.gz
 
@@ -24,7 +24,7 @@ HOSTS = $(ROOT)/src/app/player_folder.cpp $(ROOT)/src/host/replay.cpp $(ROOT)/sr
 obj = $(patsubst $(ROOT)/%.cpp,$(OUT)/obj/%.o,$(1))
 OBJECTS = $(call obj,$(PLATFORM) $(GAME) $(HOSTS)) $(OUT)/obj/glyphs.o
 
-LDFLAGS = $(OPT) -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 \
+LDFLAGS = $(OPT) -fexceptions -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 \
           -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216 -sTOTAL_STACK=1048576 -sENVIRONMENT=web \
           -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXPORTED_RUNTIME_METHODS=FS,callMain \
           --pre-js $(ROOT)/src/host/web/web_glue.js \
