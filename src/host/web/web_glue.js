@@ -114,16 +114,16 @@ Module.web = (function () {
       for (let i = 0; i < count; ++i) state.keyCodes.push(HEAPU8[codes + i]);
       if (state.keyCodes.length > 256) state.keyCodes.splice(0, state.keyCodes.length - 256);
     },
-    draw(rgba, cursorX, cursorY) {
+    // Draws a frame; startedMs is when the host began to make it, for the time a present takes.
+    draw(rgba, cursorX, cursorY, startedMs) {
       state.cursor = {x: cursorX, y: cursorY};
-      const started = performance.now();
       const canvas = Module.canvas;
       if (!canvas) return;
       const context = canvas.getContext('2d');
       const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 350 * 4);
       context.putImageData(new ImageData(pixels, 640, 350), 0, 0);
       state.presents += 1;
-      state.presentMs.push(performance.now() - started);
+      state.presentMs.push(performance.now() - startedMs);
       if (state.presentMs.length > 1000) state.presentMs.shift();
       hook('presented');
     },

@@ -16,8 +16,8 @@ EM_JS(int, web_take_event, (int* fields, char* text, int capacity),
 EM_ASYNC_JS(void, web_wait_for_input, (int wait_ms), { await Module.web.waitForInput(wait_ms); });
 EM_ASYNC_JS(int, web_next_frame, (int wait_ms), { return await Module.web.nextFrame(wait_ms); });
 EM_ASYNC_JS(void, web_sleep, (int wait_ms), { await Module.web.sleep(wait_ms); });
-EM_JS(void, web_draw, (const uint8_t* rgba, int cursor_x, int cursor_y),
-      { Module.web.draw(rgba, cursor_x, cursor_y); });
+EM_JS(void, web_draw, (const uint8_t* rgba, int cursor_x, int cursor_y, double started_ms),
+      { Module.web.draw(rgba, cursor_x, cursor_y, started_ms); });
 EM_JS(void, web_keys_delivered, (const uint8_t* codes, int count),
       { Module.web.keysDelivered(codes, count); });
 EM_JS(void, web_set_title, (const char* title), { Module.web.setTitle(UTF8ToString(title)); });
@@ -125,6 +125,7 @@ void WebHost::Delay(int delay_ms) {
 }
 
 void WebHost::Present() {
+  const double started_ms = emscripten_get_now();
   presented_version_ = DisplayVersion();
   frame_ = VisualPage();
   DrawCursorOverlay(frame_);
@@ -141,7 +142,7 @@ void WebHost::Present() {
     out += 4;
   }
   const MouseDriverView mouse = MouseDriverState();
-  web_draw(rgba_.data(), mouse.x, mouse.y);
+  web_draw(rgba_.data(), mouse.x, mouse.y, started_ms);
   NoteActivity();
 }
 
