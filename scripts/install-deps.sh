@@ -11,10 +11,12 @@ play=(cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libjpeg-dev li
 # libsdl2-image-dev and netpbm: the PCX benchmark decodes its picture with them as well.
 # desktop-file-utils, appstream, dpkg-dev, file and man-db: the install and package tests; xdotool:
 # the window test of the title, the screenshots and Ctrl+Q; time: the long soak's figures.
+# emscripten, binaryen and chromium: the browser build and its tests in Debian's Chromium.
 # libclang-rt-dev: libFuzzer and the sanitizer runtimes; llvm: the symbolizer of the same version
 # as clang, which the sanitizers start to name the functions of a report or a suppression.
 tests=(clang clang-format llvm libclang-rt-dev libsdl2-image-dev libgtest-dev libbenchmark-dev ccache netpbm
-       xvfb x11-utils libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file man-db xdotool time)
+       xvfb x11-utils libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file man-db xdotool time
+       emscripten binaryen chromium)
 packages=("${play[@]}")
 if [ "${1:-}" = "--play" ]; then
   shift

@@ -2,7 +2,8 @@
 # Installs what is missing, checks the sources, then builds and runs every test three ways: GCC in a
 # Release build with warnings as errors (and a short smoke run of the benchmarks), the same without
 # SDL (the headless program alone), and Clang with warnings as errors under the address and
-# undefined-behaviour sanitizers. The GCC and the Clang builds run side by side; each stage is
+# undefined-behaviour sanitizers; then the browser build, tested in Chromium against the GCC build's
+# program (skipped, with the reason, without emscripten, Chromium or npm). The GCC and the Clang builds run side by side; each stage is
 # announced as it starts and ends, a status line every ten seconds while anything moves (every
 # minute while nothing does) tells how far each is (the build's percentage, the tests finished of
 # the suite and how many failed), and a summary closes the run. Every stage's
@@ -44,7 +45,13 @@ stage() {
   "$@" >"$log" 2>&1 || status=$?
   local took=$((SECONDS - begun)) result=passed counted=""
   [ $status -eq 0 ] || result=FAILED
-  if grep -qE '^ *[0-9]+/[0-9]+ Test +#' "$log"; then
+  if [ $status -eq 0 ] && grep -q '^skipped: ' "$log"; then
+    result=skipped
+    counted=$(sed -n 's/^skipped: //p' "$log" | head -n 1)
+  elif grep -qE '^# tests [0-9]+' "$log"; then
+    # node's test runner: its closing counts.
+    counted="$(sed -n 's/^# tests //p' "$log" | tail -n 1) tests, $(sed -n 's/^# fail //p' "$log" | tail -n 1) failed"
+  elif grep -qE '^ *[0-9]+/[0-9]+ Test +#' "$log"; then
     counted=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 | awk '{ print $6 " tests, " $1 " failed" }')
     [ -n "$counted" ] || counted="$(tests_run "$log") run, $(tests_failed "$log") failed"
   fi
@@ -108,6 +115,22 @@ no_sdl_linked() {
   fi
 }
 
+# The browser build and its tests: Debian's Chromium driven by playwright-core from the lockfile
+# (no browser download), the page served on 127.0.0.1, the native program of build-gcc beside it.
+web_suite() {
+  local why=""
+  command -v em++ >/dev/null || why="no emscripten (em++)"
+  [ -n "$why" ] || command -v chromium >/dev/null || command -v chromium-browser >/dev/null || why="no Chromium"
+  [ -n "$why" ] || command -v npm >/dev/null || why="no npm"
+  if [ -n "$why" ]; then
+    echo "skipped: $why"
+    return 0
+  fi
+  "$root/scripts/web-build.sh" || return 1
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund) || return 1
+  (cd "$root/tests/web" && TESSELIMBRA_NATIVE="$root/build-gcc/tesselimbra" node --test --test-concurrency=1 .)
+}
+
 gcc_lane() {
   stage gcc "build-gcc build" build-gcc.build.log configure_and_build build-gcc -DCMAKE_CXX_COMPILER=g++ \
     -DCMAKE_BUILD_TYPE=Release -DTESSELIMBRA_BENCH=ON || return 1
@@ -119,6 +142,7 @@ gcc_lane() {
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON || return 1
   stage gcc "build-nosdl tests" build-nosdl.tests.log run_tests build-nosdl || return 1
   stage gcc "no SDL linked without SDL" build-nosdl.ldd.log no_sdl_linked || return 1
+  stage gcc "web site and browser suite" web.log web_suite || return 1
 }
 clang_lane() {
   stage clang "build-sanitize build" build-sanitize.build.log configure_and_build build-sanitize \

@@ -1,0 +1,223 @@
+// What the browser tests share: the built site served on 127.0.0.1, Debian's Chromium driven by
+// playwright-core, the native program's replays for comparison, and a PNG reader for its shots.
+'use strict';
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const {execFileSync} = require('node:child_process');
+const {chromium} = require('playwright-core');
+
+const root = path.resolve(__dirname, '../..');
+const site = process.env.TESSELIMBRA_SITE || path.join(root, 'build-web/site');
+const replays = path.join(__dirname, 'replays');
+const nativeProgram = process.env.TESSELIMBRA_NATIVE || path.join(root, 'build-gcc/tesselimbra');
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+               '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.rep': 'text/plain'};
+
+// Serves the site, and the replays under /replays/, until close().
+function serve() {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    let file = decodeURIComponent(url.pathname);
+    const base = file.startsWith('/replays/') ? replays : site;
+    if (file.startsWith('/replays/')) file = file.slice('/replays'.length);
+    if (file.endsWith('/')) file += 'index.html';
+    const full = path.join(base, path.normalize(file));
+    if (!full.startsWith(base) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': types[path.extname(full)] || 'application/octet-stream',
+                             'Cache-Control': 'no-cache'});
+    fs.createReadStream(full).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    resolve({url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)),
+             server});
+  }));
+}
+
+// Chromium found on PATH or named by CHROMIUM; null when there is none.
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  return null;
+}
+
+// Chromium without its network chatter, which this machine's closed network refuses.
+function launch() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// Opens the page and waits until the game first waits for input at the menu.
+async function openGame(context, url, query = '') {
+  const page = await context.newPage();
+  await page.goto(url + query);
+  await waitIdle(page);
+  return page;
+}
+
+async function waitIdle(page, timeout = 20000) {
+  await page.waitForFunction(() => window.tesselimbra && window.tesselimbra.idle === true, null,
+                             {timeout, polling: 10});
+}
+
+// The canvas as colours, 640 x 350 RGB bytes.
+async function canvasRgb(page) {
+  const data = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const pixels = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 4) text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
+    return btoa(text);
+  });
+  return Buffer.from(data, 'base64');
+}
+
+// A fresh folder of the native program's, made from the bundled pictures as the page's is.
+function nativeFolder() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tesselimbra-web-'));
+  return {parent: dir, folder: path.join(dir, 'folder')};
+}
+
+// Runs a replay with the native headless host in folder; the shots land there.
+function runNative(folder, replayFile) {
+  execFileSync(nativeProgram, ['--dir', folder, '--headless', '--replay', replayFile], {stdio: 'pipe'});
+}
+
+// An 8-bit indexed PNG as the headless host writes it: colour numbers, RGB palette and title.
+function readIndexedPng(file) {
+  const bytes = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0, palette = null, title = '';
+  const idat = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3) throw new Error(file + ': not 8-bit indexed');
+    } else if (type === 'PLTE') palette = Buffer.from(body);
+    else if (type === 'tEXt') {
+      const zero = body.indexOf(0);
+      if (body.toString('latin1', 0, zero) === 'Title') title = body.toString('latin1', zero + 1);
+    } else if (type === 'IDAT') idat.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const pixels = Buffer.alloc(width * height);
+  const stride = width + 1;
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * stride];
+    for (let x = 0; x < width; ++x) {
+      const left = x > 0 ? pixels[y * width + x - 1] : 0;
+      const up = y > 0 ? pixels[(y - 1) * width + x] : 0;
+      const upLeft = x > 0 && y > 0 ? pixels[(y - 1) * width + x - 1] : 0;
+      let value = raw[y * stride + 1 + x];
+      if (filter === 1) value += left;
+      else if (filter === 2) value += up;
+      else if (filter === 3) value += (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft, pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[y * width + x] = value & 0xff;
+    }
+  }
+  return {width, height, pixels, palette, title};
+}
+
+module.exports = {root, site, replays, nativeProgram, serve, findChromium, launch, openGame, waitIdle, canvasRgb,
+                  nativeFolder, runNative, readIndexedPng};
+
+// The client point at the middle of a screen pixel, wherever the canvas sits and however large.
+async function clientPoint(page, x, y) {
+  const box = await page.locator('#screen').boundingBox();
+  return {x: box.x + ((x + 0.5) * box.width) / 640, y: box.y + ((y + 0.5) * box.height) / 350};
+}
+
+const scanKeys = {72: 'ArrowUp', 80: 'ArrowDown', 75: 'ArrowLeft', 77: 'ArrowRight', 71: 'Home', 79: 'End',
+                  73: 'PageUp', 81: 'PageDown', 82: 'Insert', 83: 'Delete'};
+const plainKeys = {13: 'Enter', 27: 'Escape', 8: 'Backspace', 9: 'Tab'};
+
+// Plays a replay file with real input in the page: each move, press, key and typed text as the
+// player's pointer and keyboard, waiting until the game is idle again; at each shot, onShot(name).
+// The waits of the file are the game's to take: the page is simply waited on until idle.
+async function playWithRealInput(page, file, onShot) {
+  const lines = module.exports.replayLines(file);
+  let pendingScan = false;
+  for (const line of lines) {
+    const [command, ...rest] = line.split(' ');
+    if (command === 'move' || command === 'click') {
+      const p = await clientPoint(page, Number(rest[0]), Number(rest[1]));
+      await page.mouse.move(p.x, p.y);
+      if (command === 'click') {
+        await page.mouse.down();
+        await waitIdle(page);
+        await page.mouse.up();
+      }
+    } else if (command === 'down') await page.mouse.down();
+    else if (command === 'up') await page.mouse.up();
+    else if (command === 'key') {
+      const code = Number(rest[0]);
+      if (code === 0) {
+        pendingScan = true;
+        continue;
+      }
+      const key = pendingScan ? scanKeys[code] : plainKeys[code];
+      pendingScan = false;
+      if (!key) throw new Error('no key gives the code ' + code);
+      await page.keyboard.press(key);
+    } else if (command === 'type') await page.keyboard.type(line.slice(5));
+    else if (command === 'shot') {
+      await waitIdle(page);
+      await onShot(rest[0]);
+      continue;
+    } else if (command === 'wait' || command === 'clock') continue;
+    else throw new Error('cannot play "' + line + '" with real input');
+    await waitIdle(page);
+  }
+}
+
+// The commands of a replay file without comments and blank lines.
+function replayLines(file) {
+  return fs.readFileSync(file, 'utf8').split('\n').map((l) => l.replace(/#.*/, '').trim()).filter((l) => l);
+}
+
+// Where the canvas differs from a native shot, outside the clock panels and the cursor's square.
+const clockPanels = [[5, 4, 100, 20], [540, 4, 635, 20]];
+function differingPixels(rgb, native, cursor) {
+  const masks = clockPanels.slice();
+  if (cursor) masks.push([cursor.x - 16, cursor.y - 16, cursor.x + 16, cursor.y + 16]);
+  let differing = 0;
+  for (let y = 0; y < 350; ++y) {
+    for (let x = 0; x < 640; ++x) {
+      if (masks.some(([x1, y1, x2, y2]) => x >= x1 && x <= x2 && y >= y1 && y <= y2)) continue;
+      const i = y * 640 + x, colour = native.pixels[i];
+      for (let k = 0; k < 3; ++k) {
+        if (rgb[i * 3 + k] !== native.palette[colour * 3 + k]) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return differing;
+}
+
+Object.assign(module.exports, {clientPoint, playWithRealInput, replayLines, differingPixels});

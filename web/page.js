@@ -1,0 +1,297 @@
+// The page around the game: the screen's size and shape, the page's input for the host's queue,
+// the buttons for pictures and saved games, the end of a run, and the offline cache.
+// window.tesselimbra tells a test (or a curious player) what the game is doing:
+//   idle      true while the game waits for input with nothing left to present
+//   pointer   the screen pixel {x, y} the pointer was last delivered at
+//   cursor    where the mouse cursor was drawn at the last present
+//   keyCodes  the last keyboard codes the page's keys and text gave the game
+//   presents  how many frames were presented; presentMs the time of the last ones
+//   timings   {firstFrame, ready}: ms after navigation start of the first present and the first idle
+//   ended     true once the game ended; exitCode its code; report a run-time stop's report
+//   shots     with ?replay=FILE, each shot: {name, timeMs, title, pixels (colour numbers), rgb}
+'use strict';
+(function () {
+  const params = new URLSearchParams(location.search);
+  const replayFile = params.get('replay');
+  const folder = '/persist/tesselimbra';
+  const canvas = document.getElementById('screen');
+  const bar = document.getElementById('bar');
+  const messageLine = document.getElementById('message');
+  const notice = document.getElementById('notice');
+  const typing = document.getElementById('typing');
+  const aspectButton = document.getElementById('aspect');
+  const savedNames = ['LASTGAME.MOS', 'LASTGAME.PAL', 'BESTWINS.TXT'];
+  let errors = '';
+  let squarePixels = params.get('aspect') === '1:1' || (params.get('aspect') !== '4:3' && storedAspect() === '1:1');
+
+  const api = {
+    get idle() { return web().state.idle; },
+    get pointer() { return web().state.pointer; },
+    get cursor() { return web().state.cursor; },
+    get keyCodes() { return web().state.keyCodes; },
+    get presents() { return web().state.presents; },
+    get presentMs() { return web().state.presentMs.slice(); },
+    get shots() { return web().state.shots; },
+    timings: {firstFrame: null, ready: null},
+    ended: false,
+    exitCode: null,
+    report: '',
+    // The player's files, for the buttons and for tests: names, and one file's bytes or null.
+    listFiles() { return Module.FS.readdir(folder).filter((n) => n !== '.' && n !== '..'); },
+    readFile(name) {
+      const found = findFile(name);
+      return found === null ? null : Module.FS.readFile(folder + '/' + found);
+    },
+  };
+  window.tesselimbra = api;
+  function web() { return Module.web || {state: {idle: false, presentMs: [], shots: []}}; }
+
+  function storedAspect() {
+    try { return localStorage.getItem('tesselimbra.aspect'); } catch (e) { return null; }
+  }
+  function say(text) { messageLine.textContent = text; }
+
+  // ---- The screen: 640 x 350 pixels shown 4:3 (or 1:1), as large as the viewport allows ----
+  function fit() {
+    const shownHeight = squarePixels ? 350 : 480;
+    const room = window.innerHeight - bar.offsetHeight - messageLine.offsetHeight - 8;
+    const scale = Math.max(0.1, Math.min(window.innerWidth / 640, room / shownHeight));
+    const width = Math.floor(640 * scale), height = Math.floor(shownHeight * scale);
+    // Whole CSS pixels for the place too, so no edge of the screen falls between two.
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
+    canvas.style.marginTop = Math.max(0, Math.floor((room - height) / 2)) + 'px';
+    aspectButton.textContent = squarePixels ? 'Shape 1:1' : 'Shape 4:3';
+  }
+  window.addEventListener('resize', fit);
+  window.addEventListener('orientationchange', fit);
+  aspectButton.addEventListener('click', () => {
+    squarePixels = !squarePixels;
+    try { localStorage.setItem('tesselimbra.aspect', squarePixels ? '1:1' : '4:3'); } catch (e) { /* kept for this visit */ }
+    fit();
+    canvas.focus();
+  });
+  fit();
+
+  // ---- Input: only through the host's queue ----
+  function push(event) { if (Module.web && !api.ended) Module.web.push(event); }
+  // The screen pixel under a point of the page, kept on the screen.
+  function screenPixel(clientX, clientY) {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor(((clientX - box.left) * 640) / box.width);
+    const y = Math.floor(((clientY - box.top) * 350) / box.height);
+    return {x: Math.min(639, Math.max(0, x)), y: Math.min(349, Math.max(0, y))};
+  }
+  let lastMove = null;
+  function moveTo(event) {
+    const p = screenPixel(event.clientX, event.clientY);
+    if (lastMove && lastMove.x === p.x && lastMove.y === p.y) return;
+    lastMove = p;
+    push({kind: 1, a: p.x, b: p.y});
+  }
+  // A touch or a pen is the left button; a mouse's left and right buttons are themselves.
+  function buttonOf(event) {
+    if (event.pointerType !== 'mouse') return 0;
+    return event.button === 0 ? 0 : event.button === 2 ? 1 : -1;
+  }
+  canvas.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    canvas.focus();
+    const button = buttonOf(event);
+    if (button < 0) return;
+    canvas.setPointerCapture(event.pointerId);
+    moveTo(event);
+    push({kind: 2, a: button, b: 1});
+  });
+  canvas.addEventListener('pointermove', (event) => { event.preventDefault(); moveTo(event); });
+  canvas.addEventListener('pointerup', (event) => {
+    event.preventDefault();
+    const button = buttonOf(event);
+    if (button < 0) return;
+    moveTo(event);
+    push({kind: 2, a: button, b: 0});
+  });
+  canvas.addEventListener('pointercancel', (event) => { if (buttonOf(event) === 0) push({kind: 2, a: 0, b: 0}); });
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  canvas.addEventListener('dragstart', (event) => event.preventDefault());
+
+  const namedKeys = new Set(['Enter', 'Backspace', 'Tab', 'Escape', 'ArrowLeft', 'ArrowRight', 'ArrowUp',
+                             'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete', 'F1', 'F2',
+                             'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10']);
+  document.addEventListener('keydown', (event) => {
+    if (event.isComposing || api.ended) return;
+    const characters = [...event.key];
+    if (characters.length === 1 && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      push({kind: 4, text: event.key});
+    } else if (namedKeys.has(event.key) && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      event.preventDefault();
+      push({kind: 3, text: event.key});
+    }
+  });
+  // A phone's keyboard types into the hidden field; what it types goes to the game.
+  const sentinel = ' ';
+  typing.value = sentinel;
+  typing.addEventListener('input', () => {
+    const value = typing.value;
+    if (value.length < sentinel.length) push({kind: 3, text: 'Backspace'});
+    else if (value.length > sentinel.length) push({kind: 4, text: value.replace(sentinel, '')});
+    typing.value = sentinel;
+  });
+  document.getElementById('keyboard').addEventListener('click', () => {
+    typing.value = sentinel;
+    typing.focus();
+    typing.setSelectionRange(sentinel.length, sentinel.length);
+  });
+
+  // ---- The player's files ----
+  function findFile(name) {
+    const upper = name.toUpperCase();
+    for (const n of api.listFiles()) if (n.toUpperCase() === upper) return n;
+    return null;
+  }
+  // An 8.3 name for a picked picture, not taken yet: letters and digits of its name, then ~N.
+  function pictureName(original) {
+    let base = original.replace(/\.[^.]*$/, '').toUpperCase().replace(/[^A-Z0-9_-]/g, '').slice(0, 8) || 'PICTURE';
+    let name = base + '.PCX';
+    for (let n = 1; findFile(name) !== null; ++n) {
+      const suffix = '~' + n;
+      name = base.slice(0, 8 - suffix.length) + suffix + '.PCX';
+    }
+    return name;
+  }
+  async function store(done) {
+    await Module.web.saveFiles();
+    say(done);
+  }
+  document.getElementById('add-picture').addEventListener('change', async (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    canvas.focus();
+    if (!file || api.ended) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    // A PCX file starts with 0Ah and its version and encoding bytes.
+    if (bytes.length < 128 || bytes[0] !== 0x0a || bytes[2] !== 1) {
+      say(file.name + ' is not a PCX picture');
+      return;
+    }
+    const name = pictureName(file.name);
+    Module.FS.writeFile(folder + '/' + name, bytes);
+    await store(file.name + ' added as ' + name + '; PATTERNS lists it');
+  });
+  document.getElementById('download').addEventListener('click', () => {
+    canvas.focus();
+    let given = 0;
+    for (const name of savedNames) {
+      const bytes = api.readFile(name);
+      if (bytes === null) continue;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      given += 1;
+    }
+    say(given === 0 ? 'Nothing saved yet' : 'Downloaded ' + given + ' file' + (given === 1 ? '' : 's'));
+  });
+  document.getElementById('restore').addEventListener('change', async (event) => {
+    const files = [...event.target.files];
+    event.target.value = '';
+    canvas.focus();
+    if (api.ended) return;
+    const taken = [];
+    for (const file of files) {
+      const name = file.name.toUpperCase();
+      if (!savedNames.includes(name)) continue;
+      Module.FS.writeFile(folder + '/' + (findFile(name) || name), new Uint8Array(await file.arrayBuffer()));
+      taken.push(name);
+    }
+    if (taken.length === 0) {
+      say('Choose LASTGAME.MOS, LASTGAME.PAL or BESTWINS.TXT');
+      return;
+    }
+    await store('Put back ' + taken.join(', ') + '; LOAD brings the game back');
+  });
+
+  // ---- The end of a run ----
+  function showNotice(text, report) {
+    notice.textContent = '';
+    const line = document.createElement('p');
+    line.textContent = text;
+    notice.appendChild(line);
+    if (report) {
+      const pre = document.createElement('pre');
+      pre.textContent = report;
+      notice.appendChild(pre);
+    }
+    const again = document.createElement('button');
+    again.type = 'button';
+    again.textContent = 'Play again';
+    again.addEventListener('click', () => location.reload());
+    notice.appendChild(again);
+    notice.hidden = false;
+    again.focus();
+  }
+  function ended(code) {
+    if (api.ended) return;
+    api.ended = true;
+    api.exitCode = code;
+    api.report = errors.trim();
+    if (replayFile !== null) return;
+    if (code === 0 && api.report === '') showNotice('The game has ended.');
+    else showNotice('The game stopped (exit code ' + code + ').', api.report);
+  }
+
+  window.Module = {
+    noInitialRun: true,
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => {
+      errors += text + '\n';
+      console.error(text);
+    },
+    hooks: {
+      presented() {
+        if (api.timings.firstFrame === null) api.timings.firstFrame = performance.now();
+      },
+      storageFailed(error) { say('Your files could not be stored in this browser: ' + error); },
+    },
+    onExit: ended,
+    onAbort: (what) => {
+      errors += String(what) + '\n';
+      ended(-1);
+    },
+    async onRuntimeInitialized() {
+      try {
+        if (replayFile !== null) {
+          const answer = await fetch(replayFile, {cache: 'no-store'});
+          if (!answer.ok) throw new Error('cannot fetch the replay ' + replayFile + ': ' + answer.status);
+          Module.FS.writeFile('/replay.rep', new Uint8Array(await answer.arrayBuffer()));
+          Module.callMain(['--replay', '/replay.rep']);
+          return;
+        }
+        if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+        await Module.web.mountFolder();
+        watchReady();
+        Module.callMain([]);
+      } catch (error) {
+        errors += String(error) + '\n';
+        ended(-1);
+      }
+    },
+  };
+  // The menu is ready when the game first waits for input.
+  function watchReady() {
+    const look = () => {
+      if (web().state.idle) api.timings.ready = performance.now();
+      else if (!api.ended) setTimeout(look, 5);
+    };
+    look();
+  }
+
+  if ('serviceWorker' in navigator && replayFile === null) {
+    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no offline copy: ' + error));
+  }
+})();
