@@ -299,9 +299,24 @@ struct FolderWatch {
 FolderWatch Watch;
 bool WatchingAllowed = true;
 
+// Emscripten declares the change-report calls but has none: there the folder's times alone keep
+// a listing.
+#if defined(__linux__)
+int ReportsInit() { return inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
+int ReportsAdd(int fd, const char* path, uint32_t mask) { return inotify_add_watch(fd, path, mask); }
+void ReportsRemove(int fd, int wd) { inotify_rm_watch(fd, wd); }
+#else
+int ReportsInit() {
+  errno = ENOSYS;
+  return -1;
+}
+int ReportsAdd(int, const char*, uint32_t) { return -1; }
+void ReportsRemove(int, int) {}
+#endif
+
 void StopWatch() {
   if (Watch.fd >= 0 && Watch.owner == getpid()) {
-    if (Watch.wd >= 0) inotify_rm_watch(Watch.fd, Watch.wd);
+    if (Watch.wd >= 0) ReportsRemove(Watch.fd, Watch.wd);
   } else if (Watch.fd >= 0) {
     close(Watch.fd);  // the parent's copy: only this process's descriptor goes
     Watch.fd = -1;
@@ -337,11 +352,11 @@ bool StartWatch(const std::string& dir) {
   if (!WatchingAllowed || !ReportsChanges(dir)) return false;
   StopWatch();
   if (Watch.fd < 0) {
-    Watch.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    Watch.fd = ReportsInit();
     if (Watch.fd < 0) return false;
     Watch.owner = getpid();
   }
-  Watch.wd = inotify_add_watch(
+  Watch.wd = ReportsAdd(
       Watch.fd, dir.empty() ? "." : dir.c_str(),
       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
   return Watch.wd >= 0;

@@ -18,7 +18,7 @@ PLATFORM = $(wildcard $(ROOT)/src/platform/*.cpp)
 GAME = $(wildcard $(ROOT)/src/shell/*.cpp $(ROOT)/src/mouse/*.cpp $(ROOT)/src/puzzle/*.cpp \
                   $(ROOT)/src/picture/*.cpp $(ROOT)/src/files/*.cpp $(ROOT)/src/keeper/*.cpp $(ROOT)/src/main/*.cpp)
 HOSTS = $(ROOT)/src/app/player_folder.cpp $(ROOT)/src/host/headless/headless_host.cpp \
-        $(addprefix $(ROOT)/src/host/common/,replay.cpp printable.cpp stop_signals.cpp pacing.cpp code_page.cpp) \
+        $(addprefix $(ROOT)/src/host/common/,replay.cpp replay_file.cpp printable.cpp stop_signals.cpp pacing.cpp code_page.cpp) \
         $(wildcard $(ROOT)/src/host/web/*.cpp) $(ROOT)/src/host/web/zlib/crc32.cpp
 
 obj = $(patsubst $(ROOT)/%.cpp,$(OUT)/obj/%.o,$(1))

@@ -9,7 +9,9 @@
 
 #include "app/player_folder.h"
 #include "host/headless/headless_host.h"
+#include "host/common/printable.h"
 #include "host/common/replay.h"
+#include "host/common/replay_file.h"
 #include "host/web/web_host.h"
 #include "platform/graph.h"
 #include "main/main_program.h"
