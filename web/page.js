@@ -1,7 +1,9 @@
 // The page around the game: the screen's size and shape, the page's input for the host's queue,
 // the buttons for pictures and saved games, the end of a run, and the offline cache.
 // window.tesselimbra tells a test (or a curious player) what the game is doing:
-//   idle      true while the game waits for input with nothing left to present
+//   idle      true while the game waits for input with nothing left to present or to store
+//   unstored  true when files changed since the folder was last stored in IndexedDB
+//   storing   true while the folder is being stored
 //   pointer   the screen pixel {x, y} the pointer was last delivered at
 //   cursor    where the mouse cursor was drawn at the last present
 //   keyCodes  the last keyboard codes the page's keys and text gave the game
@@ -26,6 +28,8 @@
 
   const api = {
     get idle() { return web().state.idle; },
+    get unstored() { return Module.web ? Module.web.filesChanged() : false; },
+    get storing() { return web().state.saving === true; },
     get pointer() { return web().state.pointer; },
     get cursor() { return web().state.cursor; },
     get keyCodes() { return web().state.keyCodes; },

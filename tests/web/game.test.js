@@ -1,5 +1,6 @@
 // A whole game played in the page with real input, against the native headless host's shots of
-// the same clicks; what the game writes kept over a reload; the site offline.
+// the same clicks; what the game writes in IndexedDB when its command ends, kept over a reload
+// and over a tab that dies at once; the site offline.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -12,13 +13,19 @@ const before = path.join(s.replays, 'play/before-reload.rep');
 const after = path.join(s.replays, 'play/after-reload.rep');
 const runs = Number(process.env.TESSELIMBRA_WEB_RUNS || 10);
 
+// How long the storage is held busy around a command that writes: longer than the command takes
+// to end, so a store the game does not await is still pending when the tab dies.
+const heldSaveMs = 600, heldWinMs = 4000;
+
 let server, browser, native;
 test.before(async () => {
   server = await s.serve();
   browser = await s.launch();
   native = s.nativeFolder();
   s.runNative(native.folder, before);
-  fs.copyFileSync(path.join(native.folder, 'LASTGAME.MOS'), path.join(native.parent, 'saved.MOS'));
+  for (const name of ['LASTGAME.MOS', 'LASTGAME.PAL']) {
+    fs.copyFileSync(path.join(native.folder, name), path.join(native.parent, 'saved-' + name));
+  }
   s.runNative(native.folder, after);
 });
 test.after(async () => {
@@ -27,37 +34,45 @@ test.after(async () => {
   fs.rmSync(native.parent, {recursive: true, force: true});
 });
 
-async function expectShot(page, name) {
-  const rgb = await s.canvasRgb(page);
-  const cursor = await page.evaluate(() => window.tesselimbra.cursor);
-  const differing = s.differingPixels(rgb, s.readIndexedPng(path.join(native.folder, name)), cursor);
-  assert.strictEqual(differing, 0, `${name}: ${differing} pixels differ from the native shot`);
+// The canvas and the cursor now, to compare with a native shot later.
+async function capture(page, name) {
+  return {name, rgb: await s.canvasRgb(page), cursor: await page.evaluate(() => window.tesselimbra.cursor)};
 }
-
-async function readFile(page, name) {
-  const data = await page.evaluate((n) => {
-    const bytes = window.tesselimbra.readFile(n);
-    if (bytes === null) return null;
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-    return btoa(text);
-  }, name);
-  return data === null ? null : Buffer.from(data, 'base64');
+function compareShot(shot, folder = native.folder) {
+  const differing = s.differingPixels(shot.rgb, s.readIndexedPng(path.join(folder, shot.name)), shot.cursor);
+  assert.strictEqual(differing, 0, `${shot.name}: ${differing} pixels differ from the native shot`);
+}
+async function expectShot(page, name) {
+  compareShot(await capture(page, name));
 }
 
 test(`a whole game with real input shows the native shots, ${runs} runs in a row`, async () => {
-  const savedNative = fs.readFileSync(path.join(native.parent, 'saved.MOS'));
+  const lines = s.replayLines(before);
+  // SAVE is the replay's last click; it is played with the storage held busy.
+  const saveAt = lines.findLastIndex((line) => line.startsWith('click '));
   for (let run = 0; run < runs; ++run) {
+    // Every other run the tab dies instead of reloading: nothing of the page runs after SAVE.
+    const crash = run % 2 === 0;
+    const how = crash ? 'a dead tab' : 'a reload';
     const context = await browser.newContext({viewport: {width: 1000, height: 800}});
-    const page = await s.openGame(context, server.url);
-    await s.playWithRealInput(page, before, (name) => expectShot(page, name));
-    // SAVE has ended; the page is reloaded at once.
-    await page.reload();
-    await s.waitIdle(page);
-    const saved = await readFile(page, 'LASTGAME.MOS');
-    assert.ok(saved !== null, 'LASTGAME.MOS survived the reload');
-    assert.ok(saved.equals(savedNative), 'LASTGAME.MOS is byte for byte the native one');
-    assert.ok((await readFile(page, 'LASTGAME.PAL')) !== null, 'LASTGAME.PAL survived the reload');
+    let page = await s.openGame(context, server.url);
+    await s.playWithRealInput(page, lines.slice(0, saveAt), (name) => expectShot(page, name));
+    await s.holdStorage(page, heldSaveMs);
+    const shots = [];
+    await s.playWithRealInput(page, lines.slice(saveAt), async (name) => shots.push(await capture(page, name)));
+    // SAVE is back at the menu: at once the tab dies or reloads.
+    if (crash) page = await s.crashAndReopen(page, server.url);
+    else {
+      await page.reload();
+      await s.waitIdle(page);
+    }
+    shots.forEach((shot) => compareShot(shot));
+    for (const name of ['LASTGAME.MOS', 'LASTGAME.PAL']) {
+      const saved = await s.readFile(page, name);
+      assert.ok(saved !== null, `run ${run}: ${name} was not in IndexedDB when SAVE ended: gone after ${how}`);
+      assert.ok(saved.equals(fs.readFileSync(path.join(native.parent, 'saved-' + name))),
+                `run ${run}: ${name} after ${how} is not byte for byte the native one`);
+    }
     await s.playWithRealInput(page, after, (name) => expectShot(page, name));
     await context.close();
   }
@@ -74,29 +89,33 @@ function oneMoveFromHome(mos) {
   return Buffer.concat([Buffer.from(header + board, 'latin1'), mos.subarray(at)]);
 }
 
-test('a picked picture, a put-back game and the best win the game writes survive a reload', async () => {
-  const saved = fs.readFileSync(path.join(native.parent, 'saved.MOS'));
+test('a picked picture, a put-back game and the best win the game writes survive a reload and a dead tab', async () => {
+  const saved = fs.readFileSync(path.join(native.parent, 'saved-LASTGAME.MOS'));
   const mos = oneMoveFromHome(saved);
   const pal = Buffer.alloc(15);
-  fs.readFileSync(path.join(native.folder, 'LASTGAME.PAL')).copy(pal, 0, 0, 11);
+  fs.readFileSync(path.join(native.parent, 'saved-LASTGAME.PAL')).copy(pal, 0, 0, 11);
   pal.writeUInt32LE(zlib.crc32(mos), 11);
   const picture = fs.readFileSync(path.join(s.root, 'tests/data/pictures/COFFEE.PCX'));
 
-  // The same natively: the picture and the saved game in the folder, then LOAD, PLAY, the last move.
+  // The same natively: the picture and the saved game in the folder, then LOAD, PLAY and the last
+  // move; a new start of the program lists the pictures.
   const win = s.nativeFolder();
-  const winReplay = path.join(win.parent, 'win.rep');
-  fs.writeFileSync(winReplay, 'wait 200\nclick 50 100\nwait 300\nclick 50 80\nwait 200\nkey 0\nkey 77\nwait 8000\n' +
-                                  'click 50 320\nwait 300\nclick 50 40\nwait 300\nshot listed.png\n');
+  const winReplay = path.join(win.parent, 'win.rep'), listReplay = path.join(win.parent, 'list.rep');
+  fs.writeFileSync(winReplay, 'wait 200\nclick 50 100\nwait 300\nclick 50 80\nwait 200\nkey 0\nkey 77\nwait 8000\n');
+  fs.writeFileSync(listReplay, 'wait 200\nclick 50 40\nwait 300\nshot listed.png\n');
   s.runNative(win.folder, path.join(s.replays, 'menu.rep'));
   fs.writeFileSync(path.join(win.folder, 'MYPHOTO.PCX'), picture);
   fs.writeFileSync(path.join(win.folder, 'LASTGAME.MOS'), mos);
   fs.writeFileSync(path.join(win.folder, 'LASTGAME.PAL'), pal);
   s.runNative(win.folder, winReplay);
   const nativeBest = fs.readFileSync(path.join(win.folder, 'BESTWINS.TXT'), 'latin1');
+  s.runNative(win.folder, listReplay);
 
   const context = await browser.newContext({viewport: {width: 900, height: 700}});
   try {
-    const page = await s.openGame(context, server.url);
+    let page = await s.openGame(context, server.url);
+    // The buttons store with the storage held busy; the page says so once the files are stored.
+    await s.holdStorage(page, heldSaveMs);
     await page.setInputFiles('#add-picture', {name: 'my photo.pcx', mimeType: 'image/x-pcx', buffer: picture});
     await page.waitForFunction(() => /MYPHOTO\.PCX/.test(document.getElementById('message').textContent));
     await page.setInputFiles('#restore', [{name: 'LASTGAME.MOS', mimeType: 'application/octet-stream', buffer: mos},
@@ -104,23 +123,26 @@ test('a picked picture, a put-back game and the best win the game writes survive
     await page.waitForFunction(() => /LOAD brings/.test(document.getElementById('message').textContent));
     await page.reload();
     await s.waitIdle(page);
-    const shots = [];
-    await s.playWithRealInput(page, winReplay, async (name) => {
-      shots.push(name);
-      const rgb = await s.canvasRgb(page);
-      const cursor = await page.evaluate(() => window.tesselimbra.cursor);
-      const differing = s.differingPixels(rgb, s.readIndexedPng(path.join(win.folder, name)), cursor);
-      assert.strictEqual(differing, 0, `PATTERNS lists the picked picture as natively: ${differing} pixels differ`);
-    });
-    assert.deepStrictEqual(shots, ['listed.png']);
-    await page.reload();
-    await s.waitIdle(page);
-    const best = await readFile(page, 'BESTWINS.TXT');
-    assert.ok(best !== null, 'BESTWINS.TXT survived the reload');
+    const kept = async (name) => (await s.readFile(page, name)) || Buffer.alloc(0);
+    assert.ok(picture.equals(await kept('MYPHOTO.PCX')), 'the picked picture survived a reload');
+    assert.ok(mos.equals(await kept('LASTGAME.MOS')), 'the put-back game survived a reload');
+    // The winning move is played with the storage held busy; once the win is shown the tab dies.
+    const lines = s.replayLines(winReplay);
+    const lastMove = lines.lastIndexOf('key 0');
+    await s.playWithRealInput(page, lines.slice(0, lastMove), () => {});
+    await s.holdStorage(page, heldWinMs);
+    await s.playWithRealInput(page, lines.slice(lastMove), () => {});
+    page = await s.crashAndReopen(page, server.url);
+    const best = await s.readFile(page, 'BESTWINS.TXT');
+    assert.ok(best !== null, 'BESTWINS.TXT was not in IndexedDB when the win ended: gone after a dead tab');
     // Picture, pieces and moves as natively; the seconds are the page's own time played.
     const fields = (text) => text.trim().split(/\s+/).slice(0, 3);
     assert.deepStrictEqual(fields(best.toString('latin1')), fields(nativeBest));
-    assert.ok(await readFile(page, 'MYPHOTO.PCX'), 'the picked picture survived the reload');
+    assert.ok(await s.readFile(page, 'MYPHOTO.PCX'), 'the picked picture survived a dead tab');
+    const shots = [];
+    await s.playWithRealInput(page, listReplay, async (name) => shots.push(await capture(page, name)));
+    assert.deepStrictEqual(shots.map((shot) => shot.name), ['listed.png']);
+    compareShot(shots[0], win.folder);
   } finally {
     await context.close();
     fs.rmSync(win.parent, {recursive: true, force: true});

@@ -71,9 +71,72 @@ async function openGame(context, url, query = '') {
   return page;
 }
 
+// A game that never waits again fails here with what it was doing, not with a bare timeout.
 async function waitIdle(page, timeout = 20000) {
-  await page.waitForFunction(() => window.tesselimbra && window.tesselimbra.idle === true, null,
-                             {timeout, polling: 10});
+  try {
+    await page.waitForFunction(() => window.tesselimbra && window.tesselimbra.idle === true, null,
+                               {timeout, polling: 10});
+  } catch (error) {
+    if (!/Timeout/i.test(String(error))) throw error;
+    const state = await page.evaluate(() => {
+      const t = window.tesselimbra;
+      return t && {unstored: t.unstored, storing: t.storing, ended: t.ended, exitCode: t.exitCode, report: t.report};
+    }).catch((e) => ({unreadable: String(e)}));
+    let why = JSON.stringify(state);
+    if (state && state.unstored) why = 'files the game changed are still not stored in IndexedDB; ' + why;
+    else if (state && state.storing) why = 'a store in IndexedDB never ended; ' + why;
+    throw new Error(`the game did not wait for input within ${timeout} ms: ${why}`);
+  }
+}
+
+// The player's folder is the IndexedDB database named after its mount point, one record a file.
+const folderDatabase = '/persist', folderStore = 'FILE_DATA';
+
+// Keeps the folder's store busy for ms, as a slow disk or another tab would: a store the game
+// starts meanwhile ends only after it. Returns once the store is held.
+async function holdStorage(page, ms) {
+  await page.evaluate(([name, storeName, ms]) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(name);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const transaction = db.transaction(storeName, 'readwrite');
+      const store = transaction.objectStore(storeName);
+      const until = performance.now() + ms;
+      // A transaction stays open while a request of it is pending.
+      const spin = () => {
+        if (performance.now() < until) store.count().onsuccess = spin;
+      };
+      store.count().onsuccess = () => {
+        resolve();
+        spin();
+      };
+      transaction.oncomplete = () => db.close();
+    };
+  }), [folderDatabase, folderStore, ms]);
+}
+
+// Ends the page's renderer at once, as a closed tab or a crash would: no unload handler runs and
+// nothing not yet in IndexedDB is stored. Then the game opens in a fresh page of the same context.
+async function crashAndReopen(page, url) {
+  const session = await page.context().newCDPSession(page);
+  const crashed = page.waitForEvent('crash');
+  session.send('Page.crash').catch(() => {});
+  await crashed;
+  await page.close();
+  return openGame(page.context(), url);
+}
+
+// One file of the player's folder as the page sees it, or null.
+async function readFile(page, name) {
+  const data = await page.evaluate((n) => {
+    const bytes = window.tesselimbra.readFile(n);
+    if (bytes === null) return null;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return btoa(text);
+  }, name);
+  return data === null ? null : Buffer.from(data, 'base64');
 }
 
 // The canvas as colours, 640 x 350 RGB bytes.
@@ -142,8 +205,8 @@ function readIndexedPng(file) {
   return {width, height, pixels, palette, title};
 }
 
-module.exports = {root, site, replays, nativeProgram, serve, findChromium, launch, openGame, waitIdle, canvasRgb,
-                  nativeFolder, runNative, readIndexedPng};
+module.exports = {root, site, replays, nativeProgram, serve, findChromium, launch, openGame, waitIdle, holdStorage,
+                  crashAndReopen, readFile, canvasRgb, nativeFolder, runNative, readIndexedPng};
 
 // The client point at the middle of a screen pixel, wherever the canvas sits and however large.
 async function clientPoint(page, x, y) {
@@ -155,11 +218,11 @@ const scanKeys = {72: 'ArrowUp', 80: 'ArrowDown', 75: 'ArrowLeft', 77: 'ArrowRig
                   73: 'PageUp', 81: 'PageDown', 82: 'Insert', 83: 'Delete'};
 const plainKeys = {13: 'Enter', 27: 'Escape', 8: 'Backspace', 9: 'Tab'};
 
-// Plays a replay file with real input in the page: each move, press, key and typed text as the
-// player's pointer and keyboard, waiting until the game is idle again; at each shot, onShot(name).
-// The waits of the file are the game's to take: the page is simply waited on until idle.
+// Plays a replay file (or some of its lines) with real input in the page: each move, press, key and
+// typed text as the player's pointer and keyboard, waiting until the game is idle again; at each
+// shot, onShot(name). The waits of the file are the game's to take: the page is waited on until idle.
 async function playWithRealInput(page, file, onShot) {
-  const lines = module.exports.replayLines(file);
+  const lines = Array.isArray(file) ? file : module.exports.replayLines(file);
   let pendingScan = false;
   for (const line of lines) {
     const [command, ...rest] = line.split(' ');

@@ -7,7 +7,7 @@ Module.web = (function () {
   let filesDirty = false;
   let saving = Promise.resolve();
   const encoder = new TextEncoder();
-  const state = {idle: false, presents: 0, presentMs: [], shots: [], pointer: null, cursor: null, keyCodes: []};
+  const state = {idle: false, saving: false, presents: 0, presentMs: [], shots: [], pointer: null, cursor: null, keyCodes: []};
 
   function hook(name, ...args) {
     const hooks = Module.hooks || {};
@@ -68,7 +68,9 @@ Module.web = (function () {
       filesDirty = false;
     },
     filesChanged: () => filesDirty,
-    // Stores the folder in IndexedDB, one store at a time; ends when it is on disk.
+    // Stores the folder in IndexedDB, one store at a time; ends when it is on disk. A file the
+    // platform replaces is stored already by its fsync, which emscripten turns into the same store
+    // and lets the game await; this one covers every other change (files made or removed without).
     saveFiles() {
       filesDirty = false;
       state.saving = true;
