@@ -8,13 +8,13 @@
 #include <string>
 
 #include "app/player_folder.h"
-#include "host/headless/headless_host.h"
 #include "host/common/printable.h"
 #include "host/common/replay.h"
 #include "host/common/replay_file.h"
+#include "host/headless/headless_host.h"
 #include "host/web/web_host.h"
-#include "platform/graph.h"
 #include "main/main_program.h"
+#include "platform/graph.h"
 
 EM_JS(void, web_shot,
       (const char* name, const uint8_t* pixels, const uint8_t* rgb, const char* title, double time_ms),
