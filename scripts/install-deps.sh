@@ -17,6 +17,8 @@ play=(cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libjpeg-dev li
 tests=(clang clang-format llvm libclang-rt-dev libsdl2-image-dev libgtest-dev libbenchmark-dev ccache netpbm
        xvfb x11-utils libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file man-db xdotool time
        emscripten binaryen chromium)
+# npm for the browser tests' playwright-core; a Node.js that brings its own npm already has it.
+command -v npm >/dev/null || tests+=(npm)
 packages=("${play[@]}")
 if [ "${1:-}" = "--play" ]; then
   shift

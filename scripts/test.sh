@@ -49,8 +49,8 @@ stage() {
     result=skipped
     counted=$(sed -n 's/^skipped: //p' "$log" | head -n 1)
   elif grep -qE '^# tests [0-9]+' "$log"; then
-    # node's test runner: its closing counts.
-    counted="$(sed -n 's/^# tests //p' "$log" | tail -n 1) tests, $(sed -n 's/^# fail //p' "$log" | tail -n 1) failed"
+    # node's test runner: the closing counts of each of its runs, added up.
+    counted="$(awk '/^# tests [0-9]+/ { n += $3 } END { print n }' "$log") tests, $(awk '/^# fail [0-9]+/ { n += $3 } END { print n }' "$log") failed"
   elif grep -qE '^ *[0-9]+/[0-9]+ Test +#' "$log"; then
     counted=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 | awk '{ print $6 " tests, " $1 " failed" }')
     [ -n "$counted" ] || counted="$(tests_run "$log") run, $(tests_failed "$log") failed"
@@ -128,7 +128,13 @@ web_suite() {
   fi
   "$root/scripts/web-build.sh" || return 1
   (cd "$root/tests/web" && npm ci --no-audit --no-fund) || return 1
-  (cd "$root/tests/web" && TESSELIMBRA_NATIVE="$root/build-gcc/tesselimbra" node --test --test-concurrency=1 .)
+  # One file at a time, as they share the machine's Chromium; Debian 12's node (18) has no
+  # --test-concurrency. Every file runs, and any failure fails the stage.
+  local file failed=0
+  for file in "$root"/tests/web/*.test.js; do
+    (cd "$root/tests/web" && TESSELIMBRA_NATIVE="$root/build-gcc/tesselimbra" node --test "$file") || failed=1
+  done
+  return $failed
 }
 
 gcc_lane() {
