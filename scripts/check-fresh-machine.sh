@@ -95,7 +95,9 @@ home=/home/$user
 as_user() {
   setsid -w chroot --userspec=$user:$user "$1" /usr/bin/env -i HOME=$home USER=$user LOGNAME=$user \
     SHELL=/bin/bash LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games \
-    ${TEST_JOBS:+TEST_JOBS=$TEST_JOBS} ${DISPLAY:+DISPLAY=$DISPLAY} /bin/bash -c "cd \$HOME && $2" </dev/null
+    ${TEST_JOBS:+TEST_JOBS=$TEST_JOBS} ${DISPLAY:+DISPLAY=$DISPLAY} \
+    $([ -r "$1/etc/ssl/network-ca.crt" ] && echo NODE_EXTRA_CA_CERTS=/etc/ssl/network-ca.crt) \
+    /bin/bash -c "cd \$HOME && $2" </dev/null
 }
 # A question asked of no one, a command the shell did not find, or a sudo that wanted a password.
 complaints() {

@@ -44,6 +44,11 @@ make_debian_root() {
     echo "deb ${mirror%/debian}/debian-security $suite-security main"
   } >"$dir/etc/apt/sources.list"
   cp /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
+  # The certificates this machine's own Node.js is told to trust (a network that inspects TLS
+  # needs its own), so that npm in the root reaches the registry as it does here.
+  if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -r "$NODE_EXTRA_CA_CERTS" ]; then
+    mkdir -p "$dir/etc/ssl" && cp "$NODE_EXTRA_CA_CERTS" "$dir/etc/ssl/network-ca.crt" 2>/dev/null || true
+  fi
   # sudo looks up the machine's own name.
   grep -qw "$(hostname)" "$dir/etc/hosts" 2>/dev/null || echo "127.0.1.1 $(hostname)" >>"$dir/etc/hosts"
 }
