@@ -196,6 +196,9 @@ if [ -s "$state/failed" ]; then
       failure=$failure awk '/^ *[0-9]+\/[0-9]+ Test +#/ { shown = ($0 ~ ENVIRON["failure"]) }
                              /^ *Start +[0-9]+:/ { shown = 0 } shown' "$log"
       sed -n '/^The following tests FAILED:/,$p' "$log"
+    elif grep -q '^ *not ok ' "$log"; then
+      # node's test runner: each failing test's block, up to the end of its report.
+      awk '/^ *not ok / { shown = 1 } shown { print } shown && /^ *\.\.\.$/ { shown = 0 }' "$log"
     else
       tail -n 60 "$log"
     fi
