@@ -11,6 +11,7 @@
 
 #include "host/headless_host.h"
 #include "platform/dos.h"
+#include "platform/hosting/standard_streams.h"
 #include "shell/main_program.h"
 
 namespace {

@@ -12,7 +12,9 @@
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/hosting/host.h"
 #include "platform/program.h"
+#include "platform/testing/platform_state.h"
 #include "shell/main_program.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/hosting/host.h"
 
 // Time passes only through queries (1 ms each) and delays; the popups' delays are counted.
 class FuzzHost : public Host {

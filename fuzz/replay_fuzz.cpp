@@ -12,6 +12,8 @@
 #include "host/replay.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/standard_streams.h"
 #include "shell/main_program.h"
 
 namespace {

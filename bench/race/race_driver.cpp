@@ -16,8 +16,9 @@
 
 #include "host/headless_host.h"
 #include "platform/graph.h"
-#include "platform/host.h"
+#include "platform/hosting/host.h"
 #include "platform/program.h"
+#include "platform/testing/platform_state.h"
 #include "puzzle/play_count.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"

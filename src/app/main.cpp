@@ -17,6 +17,7 @@
 #include "host/replay.h"
 #include "host/stop_signals.h"
 #include "host/window_host.h"  // the options are parsed in every build
+#include "platform/hosting/host.h"
 #include "shell/main_program.h"
 #include "shell/main_screen.h"
 

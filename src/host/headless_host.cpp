@@ -7,6 +7,10 @@
 #include "host/png_file.h"
 #include "host/stop_signals.h"
 #include "platform/dos.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/input.h"
+#include "platform/hosting/standard_streams.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 

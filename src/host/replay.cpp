@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/standard_streams.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/hosting/host.h"
 
 // Replay files larger than this are refused before they are read.
 inline constexpr size_t MaxReplayBytes = 16u << 20;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/png_file.h"
+#include "platform/hosting/display.h"
 
 int ScreenRowOf(int outputRow, int height) {
   return static_cast<int>((2 * static_cast<int64_t>(outputRow) + 1) * ScreenHeight /

@@ -2,6 +2,8 @@
 
 #include "host/window_input.h"
 #include "platform/dos.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/input.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 

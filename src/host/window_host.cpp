@@ -10,6 +10,8 @@
 #include "host/window_events.h"
 #include "host/window_screen.h"
 #include "platform/dos.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
 
 namespace {
 

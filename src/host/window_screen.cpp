@@ -14,6 +14,8 @@
 #include "host/x11_errors.h"
 #include "host/x11_window_manager.h"
 #include "platform/dos.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/standard_streams.h"
 #include "platform/mouse_driver.h"
 
 namespace {

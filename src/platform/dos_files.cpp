@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -18,6 +19,27 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/plain/atomic_file.h"
+#include "platform/plain/dos_names.h"
+#include "platform/testing/file_faults.h"
+#include "platform/testing/platform_state.h"
+
+// The host file behind an open text file.
+struct OpenTextFile {
+  std::FILE* handle = nullptr;
+  bool forWriting = false;
+  uint64_t bytesMoved = 0;  // bytes read or written since the file was opened
+};
+
+// The text-file services' way to what a TextFile keeps from the game.
+struct TextFileServices {
+  static OpenTextFile* Opened(const TextFile& f) { return f.open_.get(); }
+  static OpenTextFile& Attach(TextFile& f, std::FILE* handle, bool forWriting) {
+    f.open_ = std::make_unique<OpenTextFile>(OpenTextFile{handle, forWriting, 0});
+    return *f.open_;
+  }
+  static void Detach(TextFile& f) { f.open_.reset(); }
+};
 
 namespace {
 
@@ -398,16 +420,16 @@ std::string NewFilePath(const HostFile& file, const std::string& dosName) {
 
 // ---- Text files ------------------------------------------------------------------------
 
+OpenTextFile* Opened(const TextFile& f) { return TextFileServices::Opened(f); }
+
 void CloseSilently(TextFile& f) {
-  if (f.handle != nullptr) std::fclose(f.handle);
-  f.handle = nullptr;
-  f.forWriting = false;
-  f.bytesMoved = 0;
+  if (OpenTextFile* file = Opened(f)) std::fclose(file->handle);
+  TextFileServices::Detach(f);
 }
 
 // An armed read fault whose bytes have been read: the read fails with a disk read error.
 bool ReadFaultDue(TextFile& f) {
-  if (!FaultFor(FileFaultKind::Read, f.name) || f.bytesMoved < Faults.fault.afterBytes) return false;
+  if (!FaultFor(FileFaultKind::Read, f.name) || Opened(f)->bytesMoved < Faults.fault.afterBytes) return false;
   Fail(DiskReadError, "read", f.name);
   return true;
 }
@@ -415,11 +437,11 @@ bool ReadFaultDue(TextFile& f) {
 // Whether an operation in the given direction may go ahead on f; records the error if not.
 bool OpenFor(TextFile& f, bool writing, const char* what) {
   if (!MayProceed(what, f.name)) return false;
-  if (f.handle == nullptr) {
+  if (Opened(f) == nullptr) {
     Fail(FileNotOpenError, what, f.name);
     return false;
   }
-  if (f.forWriting != writing) {
+  if (Opened(f)->forWriting != writing) {
     Fail(writing ? NotOpenForOutputError : NotOpenForInputError, what, f.name);
     return false;
   }
@@ -435,8 +457,9 @@ int PeekByte(std::FILE* handle) {
 
 // Reports a host read failure met by the operation just done.
 void CheckReadError(TextFile& f) {
-  if (std::ferror(f.handle) == 0) return;
-  std::clearerr(f.handle);
+  std::FILE* const handle = Opened(f)->handle;
+  if (std::ferror(handle) == 0) return;
+  std::clearerr(handle);
   Fail(DiskReadError, "read", f.name);
 }
 
@@ -468,13 +491,14 @@ std::optional<int32_t> ParseInteger(const std::string& token) {
 
 void WriteBytes(TextFile& f, const char* bytes, size_t count) {
   if (!OpenFor(f, true, "write")) return;
+  OpenTextFile& file = *Opened(f);
   // An armed write fault lets the bytes up to its limit through, as a disk that fills up does.
   size_t allowed = count;
   if (FaultFor(FileFaultKind::Write, f.name))
-    allowed = static_cast<size_t>(
-        std::min<uint64_t>(count, Faults.fault.afterBytes - std::min(Faults.fault.afterBytes, f.bytesMoved)));
-  const size_t written = allowed > 0 ? std::fwrite(bytes, 1, allowed, f.handle) : 0;
-  f.bytesMoved += written;
+    allowed = static_cast<size_t>(std::min<uint64_t>(
+        count, Faults.fault.afterBytes - std::min(Faults.fault.afterBytes, file.bytesMoved)));
+  const size_t written = allowed > 0 ? std::fwrite(bytes, 1, allowed, file.handle) : 0;
+  file.bytesMoved += written;
   if (written != count) Fail(DiskWriteError, "write", f.name);
 }
 
@@ -526,14 +550,13 @@ int IOResult() {
 
 // ---- Text files ------------------------------------------------------------------------
 
-TextFile::~TextFile() {
-  if (handle != nullptr) std::fclose(handle);
-}
+TextFile::TextFile() = default;
+
+TextFile::~TextFile() { CloseSilently(*this); }
 
 void Assign(TextFile& f, const std::string& name) {
   CloseSilently(f);
   f.name = name;
-  f.temporaryPath.clear();
 }
 
 void Reset(TextFile& f) {
@@ -546,8 +569,11 @@ void Reset(TextFile& f) {
     return;
   }
   const int fd = OpenRegular(file.path, O_RDONLY);
-  if (fd >= 0) f.handle = fdopen(fd, "rb");
-  if (f.handle != nullptr) return;
+  std::FILE* const handle = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (handle != nullptr) {
+    TextFileServices::Attach(f, handle, false);
+    return;
+  }
   const int error = errno;
   if (fd >= 0) close(fd);
   Fail(DosErrorFromErrno(error), "reset", f.name);
@@ -559,8 +585,8 @@ namespace {
 // after recording the failure.
 bool OpenForWriting(TextFile& f, const std::string& path, int flags, const char* what) {
   const int fd = OpenRegular(path, O_WRONLY | O_NOFOLLOW | flags);
-  if (fd >= 0 && ftruncate(fd, 0) == 0) f.handle = fdopen(fd, "wb");
-  if (f.handle == nullptr) {
+  std::FILE* const handle = fd >= 0 && ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (handle == nullptr) {
     const int error = errno;
     if (fd >= 0) close(fd);
     Fail(error == ENOENT   ? PathNotFoundError
@@ -569,15 +595,8 @@ bool OpenForWriting(TextFile& f, const std::string& path, int flags, const char*
          what, f.name);
     return false;
   }
-  f.forWriting = true;
+  TextFileServices::Attach(f, handle, true);
   return true;
-}
-
-// A number no other temporary of this process has had; with the process id it makes the name
-// of a temporary unique among all the processes sharing a folder.
-uint64_t NextTemporaryNumber() {
-  static uint64_t next = 0;
-  return ++next;
 }
 
 // Closes f and finds where its name leads for writing; nothing, and the error set, when no file
@@ -620,53 +639,25 @@ void RewriteNew(TextFile& f) {
   OpenForWriting(f, NewFilePath(file, f.name), O_CREAT | O_EXCL, "rewrite");
 }
 
-void RewriteTemporary(TextFile& f) {
-  const std::optional<HostFile> located = LocateForWriting(f);
-  if (!located) return;
-  const HostFile& file = *located;
-  const std::string base = NewFilePath(file, f.name) + "." + std::to_string(getpid()) + ".";
-  // A name left by a process that had the same id before is passed over.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = base + std::to_string(NextTemporaryNumber());
-    const int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd >= 0) f.handle = fdopen(fd, "wb");
-    if (f.handle == nullptr) {
-      const int error = errno;
-      if (fd >= 0) {
-        close(fd);
-        ForgetListing();
-        unlink(path.c_str());
-      }
-      Fail(error == ENOENT ? PathNotFoundError : AccessDeniedError, "rewrite", f.name);
-      return;
-    }
-    f.forWriting = true;
-    f.temporaryPath = path;
-    return;
-  }
-  Fail(AccessDeniedError, "rewrite", f.name);
-}
-
 void Close(TextFile& f) {
   if (!MayProceed("close", f.name)) return;
-  if (f.handle == nullptr) {
+  OpenTextFile* const file = Opened(f);
+  if (file == nullptr) {
     Fail(FileNotOpenError, "close", f.name);
     return;
   }
-  const bool flushed = !f.forWriting || std::fflush(f.handle) == 0;
-  const bool closed = std::fclose(f.handle) == 0;
-  f.handle = nullptr;
-  f.forWriting = false;
-  f.bytesMoved = 0;
+  const bool flushed = !file->forWriting || std::fflush(file->handle) == 0;
+  const bool closed = std::fclose(file->handle) == 0;
+  TextFileServices::Detach(f);
   if (!flushed || !closed) Fail(DiskWriteError, "close", f.name);
 }
 
 uint8_t ReadChar(TextFile& f) {
   if (!OpenFor(f, false, "read") || ReadFaultDue(f)) return EndOfFileByte;
-  const int c = getc_unlocked(f.handle);
+  OpenTextFile& file = *Opened(f);
+  const int c = getc_unlocked(file.handle);
   if (c != EOF) {
-    ++f.bytesMoved;
+    ++file.bytesMoved;
     return static_cast<uint8_t>(c);
   }
   CheckReadError(f);
@@ -675,27 +666,30 @@ uint8_t ReadChar(TextFile& f) {
 
 size_t ReadBytes(TextFile& f, uint8_t* buffer, size_t count) {
   if (!OpenFor(f, false, "read") || ReadFaultDue(f)) return 0;
+  OpenTextFile& file = *Opened(f);
   // An armed read fault lets the bytes before its limit through, then fails as ReadChar does.
   size_t allowed = count;
   const bool faulted =
-      FaultFor(FileFaultKind::Read, f.name) && Faults.fault.afterBytes - f.bytesMoved < count;
-  if (faulted) allowed = static_cast<size_t>(Faults.fault.afterBytes - f.bytesMoved);
-  const size_t got = allowed > 0 ? std::fread(buffer, 1, allowed, f.handle) : 0;
-  f.bytesMoved += got;
+      FaultFor(FileFaultKind::Read, f.name) && Faults.fault.afterBytes - file.bytesMoved < count;
+  if (faulted) allowed = static_cast<size_t>(Faults.fault.afterBytes - file.bytesMoved);
+  const size_t got = allowed > 0 ? std::fread(buffer, 1, allowed, file.handle) : 0;
+  file.bytesMoved += got;
   if (got < allowed) CheckReadError(f);
   if (faulted && got == allowed) ReadFaultDue(f);
   return got;
 }
 
 bool AtPhysicalEnd(TextFile& f) {
-  if (f.handle == nullptr || f.forWriting) return false;
-  return PeekByte(f.handle) == EOF && std::ferror(f.handle) == 0;
+  const OpenTextFile* const file = Opened(f);
+  if (file == nullptr || file->forWriting) return false;
+  return PeekByte(file->handle) == EOF && std::ferror(file->handle) == 0;
 }
 
 int32_t ReadInteger(TextFile& f) {
   if (!OpenFor(f, false, "read") || ReadFaultDue(f)) return 0;
-  int c = std::fgetc(f.handle);
-  while (c != EOF && c <= ' ') c = std::fgetc(f.handle);
+  std::FILE* const handle = Opened(f)->handle;
+  int c = std::fgetc(handle);
+  while (c != EOF && c <= ' ') c = std::fgetc(handle);
   if (c == EOF) {
     CheckReadError(f);
     return 0;
@@ -704,9 +698,9 @@ int32_t ReadInteger(TextFile& f) {
   std::string token;
   while (c != EOF && c > ' ') {
     token += static_cast<char>(c);
-    c = std::fgetc(f.handle);
+    c = std::fgetc(handle);
   }
-  if (c != EOF) std::ungetc(c, f.handle);
+  if (c != EOF) std::ungetc(c, handle);
   CheckReadError(f);
   if (Files.pendingError != 0) return 0;
   const auto value = ParseInteger(token);
@@ -720,11 +714,12 @@ int32_t ReadInteger(TextFile& f) {
 std::string ReadString(TextFile& f) {
   std::string s;
   if (!OpenFor(f, false, "read") || ReadFaultDue(f)) return s;
+  std::FILE* const handle = Opened(f)->handle;
   while (s.size() < MaxStringLength) {
-    const int c = std::fgetc(f.handle);
+    const int c = std::fgetc(handle);
     if (c == EOF) break;
     if (c == CarriageReturn) {
-      std::ungetc(c, f.handle);
+      std::ungetc(c, handle);
       break;
     }
     s += static_cast<char>(c);
@@ -735,9 +730,10 @@ std::string ReadString(TextFile& f) {
 
 void ReadLine(TextFile& f) {
   if (!OpenFor(f, false, "read") || ReadFaultDue(f)) return;
-  for (int c = std::fgetc(f.handle); c != EOF; c = std::fgetc(f.handle)) {
+  std::FILE* const handle = Opened(f)->handle;
+  for (int c = std::fgetc(handle); c != EOF; c = std::fgetc(handle)) {
     if (c != CarriageReturn) continue;
-    if (PeekByte(f.handle) == LineFeed) std::fgetc(f.handle);
+    if (PeekByte(handle) == LineFeed) std::fgetc(handle);
     break;
   }
   CheckReadError(f);
@@ -745,7 +741,7 @@ void ReadLine(TextFile& f) {
 
 bool Eof(TextFile& f) {
   if (!OpenFor(f, false, "eof") || ReadFaultDue(f)) return true;
-  const bool atEnd = PeekByte(f.handle) == EOF;
+  const bool atEnd = PeekByte(Opened(f)->handle) == EOF;
   CheckReadError(f);
   return atEnd;
 }
@@ -795,8 +791,30 @@ void EraseFile(const std::string& name) {
 
 namespace {
 
-// Puts the host file sourcePath in the place of target, as ReplaceFile says.
-void ReplaceHostFile(const std::string& sourcePath, const std::string& source, const std::string& target) {
+// Makes the temporary beside the place of f's name that f then writes; the error set when none
+// can be made.
+void RewriteTemporary(TextFile& f, FileBeside& temporary) {
+  const std::optional<HostFile> located = LocateForWriting(f);
+  if (!located) return;
+  ForgetListing();
+  if (!temporary.Create(NewFilePath(*located, f.name))) {
+    Fail(errno == ENOENT ? PathNotFoundError : AccessDeniedError, "rewrite", f.name);
+    return;
+  }
+  const int fd = temporary.TakeDescriptor();
+  std::FILE* const handle = fdopen(fd, "wb");
+  if (handle == nullptr) {
+    const int error = errno;
+    close(fd);
+    temporary.Erase();
+    Fail(error == ENOENT ? PathNotFoundError : AccessDeniedError, "rewrite", f.name);
+    return;
+  }
+  TextFileServices::Attach(f, handle, true);
+}
+
+// Puts the closed temporary of f in the place of target, as WriteFileInPlace says.
+void ReplaceWithTemporary(const TextFile& f, FileBeside& temporary, const std::string& target) {
   const HostFile to = LocateFile(target);
   if (to.error == PathNotFoundError || !to.hasName) {
     Fail(PathNotFoundError, "replace", target);
@@ -806,60 +824,41 @@ void ReplaceHostFile(const std::string& sourcePath, const std::string& source, c
     Fail(AccessDeniedError, "replace", target);
     return;
   }
-  const std::string path = to.error == 0 ? to.path : NewFilePath(to, target);
-  // The new bytes are on the disk before they take the old file's place.
-  const int fd = open(sourcePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    Fail(DosErrorFromErrno(errno), "replace", source);
-    return;
-  }
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  if (!synced) {
-    Fail(DiskWriteError, "replace", source);
-    return;
-  }
   ForgetListing();
-  if (std::rename(sourcePath.c_str(), path.c_str()) != 0) {
-    Fail(DosErrorFromErrno(errno), "replace", target);
-    return;
-  }
-  // Best effort: the directory entry itself reaches the disk; the replacement has happened either way.
-  const int dirFd =
-      open(to.directory.empty() ? "." : to.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
+  switch (temporary.PutInPlace(to.error == 0 ? to.path : NewFilePath(to, target),
+                               FileBeside::Placement::Replace)) {
+    case FileBeside::Outcome::Placed: return;
+    case FileBeside::Outcome::SyncFailed: Fail(DiskWriteError, "replace", f.name); return;
+    case FileBeside::Outcome::RenameFailed: Fail(DosErrorFromErrno(errno), "replace", target); return;
+    default: Fail(DosErrorFromErrno(errno), "replace", f.name); return;
   }
 }
 
 }  // namespace
 
-void ReplaceFile(const std::string& source, const std::string& target) {
-  if (!MayProceed("replace", target)) return;
-  const HostFile from = LocateFile(source);
-  if (from.error != 0 || !from.isRegular) {
-    Fail(from.error != 0 ? from.error : AccessDeniedError, "replace", source);
-    return;
+bool WriteFileInPlace(const std::string& name, const std::string& newName,
+                      const std::function<void(TextFile&)>& write) {
+  IoCheckingOff checkingOff;
+  TextFile f;
+  Assign(f, newName);
+  FileBeside temporary;
+  RewriteTemporary(f, temporary);
+  if (IOResult() != 0) return false;
+  write(f);
+  // A failed write blocks the operations after it, so one look at the end tells.
+  Close(f);
+  int error = IOResult();
+  if (error == 0) {
+    ReplaceWithTemporary(f, temporary, name);
+    error = IOResult();
   }
-  ReplaceHostFile(from.path, source, target);
-}
-
-void ReplaceWithTemporary(TextFile& f, const std::string& target) {
-  if (!MayProceed("replace", target)) return;
-  if (f.temporaryPath.empty() || f.handle != nullptr) {
-    Fail(FileNotOpenError, "replace", f.name);
-    return;
-  }
-  ReplaceHostFile(f.temporaryPath, f.name, target);
-  if (Files.pendingError == 0) f.temporaryPath.clear();
-}
-
-void EraseTemporary(TextFile& f) {
+  if (error == 0) return true;
+  // Only the temporary this write made goes; a file of newName's own name is never touched.
   CloseSilently(f);
   ForgetListing();
-  if (!f.temporaryPath.empty()) unlink(f.temporaryPath.c_str());
-  f.temporaryPath.clear();
+  temporary.Erase();
+  IOResult();
+  return false;
 }
 
 // ---- Locks -----------------------------------------------------------------------------
@@ -992,6 +991,12 @@ void ArmFileFault(const FileFault& fault) { Faults.fault = fault; }
 void DisarmFileFault() { Faults.fault = FileFault{}; }
 void SetBeforeOpenHook(std::function<void(const std::string& name)> hook) {
   Faults.beforeOpen = std::move(hook);
+}
+
+bool TextFileOpen(const TextFile& f) { return Opened(f) != nullptr; }
+int64_t TextFilePosition(const TextFile& f) {
+  const OpenTextFile* const file = Opened(f);
+  return file == nullptr ? -1 : static_cast<int64_t>(std::ftell(file->handle));
 }
 
 void ResetDosFiles() {

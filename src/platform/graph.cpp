@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "platform/glyphs.h"
-#include "platform/host.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/standard_streams.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 
@@ -221,23 +224,23 @@ void FloodFill(int x, int y, int border) {
   }
   uint8_t* const pixels = page.data();
   uint32_t* const seen = marks.data();
-  const auto open = [&](int q) { return seen[q] != fillNumber && pixels[q] != border; };
+  const auto fillable = [&](int q) { return seen[q] != fillNumber && pixels[q] != border; };
   std::vector<std::pair<int, int>> stack{{sx, sy}};
   while (!stack.empty()) {
     const auto [px, py] = stack.back();
     stack.pop_back();
     const int row = py * ScreenWidth;
-    if (!open(row + px)) continue;
+    if (!fillable(row + px)) continue;
     int x1 = px, x2 = px;
-    while (x1 > left && open(row + x1 - 1)) --x1;
-    while (x2 < right && open(row + x2 + 1)) ++x2;
+    while (x1 > left && fillable(row + x1 - 1)) --x1;
+    while (x2 < right && fillable(row + x2 + 1)) ++x2;
     std::fill_n(seen + row + x1, x2 - x1 + 1, fillNumber);
     std::fill_n(pixels + row + x1, x2 - x1 + 1, fill);
     for (const int ny : {py - 1, py + 1}) {
       if (ny < top || ny > bottom) continue;
       bool inRun = false;
       for (int i = x1; i <= x2; ++i) {
-        const bool isOpen = open(ny * ScreenWidth + i);
+        const bool isOpen = fillable(ny * ScreenWidth + i);
         if (isOpen && !inRun) stack.emplace_back(i, ny);
         inRun = isOpen;
       }
@@ -369,13 +372,6 @@ void StoreDisplayByte(uint32_t offset, uint8_t value) {
   word = (word & ~changing) | (SpreadBits[value] & changing);
   std::memcpy(pixels, &word, sizeof word);
   if (Device.visual == 0) ++Device.version;
-}
-
-uint32_t EgaCodeToRgb(uint8_t code) {
-  const auto channel = [code](int primary, int secondary) {
-    return ((code >> primary) & 1) * 0xAAu + ((code >> secondary) & 1) * 0x55u;
-  };
-  return (channel(2, 5) << 16) | (channel(1, 4) << 8) | channel(0, 3);
 }
 
 const Page& VisualPage() { return Device.pages[Device.visual]; }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/hosting/host.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"

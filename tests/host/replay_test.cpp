@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/standard_streams.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
 

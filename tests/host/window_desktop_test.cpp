@@ -19,6 +19,7 @@
 #include "files/selector_support.h"
 #include "host/screenshot.h"
 #include "host/window_host.h"
+#include "platform/hosting/display.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
 #include "support/virtual_display.h"

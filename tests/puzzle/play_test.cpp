@@ -5,6 +5,8 @@
 #include "files/selector_support.h"
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
 #include "puzzle/build.h"
 #include "puzzle/play_count.h"
 #include "puzzle/puzzle_fixture.h"
