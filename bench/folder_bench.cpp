@@ -12,6 +12,7 @@
 #include "host/headless_host.h"
 #include "platform/dos.h"
 #include "platform/hosting/standard_streams.h"
+#include "platform/testing/file_faults.h"
 #include "shell/main_program.h"
 
 namespace {
@@ -51,6 +52,7 @@ void WholeGameInAFolder(benchmark::State& state) {
   ParseReplay("wait 200\n" + Patterns + Build25 + Play + Moves() + StopPlay + Save + Load + Play + Moves() +
                   StopPlay + Save,
               replay, error);
+  const uint64_t readsBefore = FolderReadCount();
   for (auto _ : state) {
     HeadlessHost host(replay, [](const ShotPicture&, std::string&) { return true; });
     std::ostringstream quiet;
@@ -58,6 +60,9 @@ void WholeGameInAFolder(benchmark::State& state) {
     benchmark::DoNotOptimize(RunGame(host));
     SetStandardStreams(nullptr, nullptr);
   }
+  // How often a game read the folder's entries from the host.
+  state.counters["folder_reads"] = benchmark::Counter(static_cast<double>(FolderReadCount() - readsBefore),
+                                                      benchmark::Counter::kAvgIterations);
   fs::current_path(old_cwd);
   fs::remove_all(pattern);
 }

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,6 +131,9 @@ bool Is83Character(char c) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+std::string FcbField(const std::string& part, size_t width);
+std::string FcbName(const std::string& s);
+
 // A short alias's base or extension: spaces and points dropped, upper case, other misfits as '_'.
 std::string AliasPart(const std::string& part, size_t maxLength) {
   std::string out;
@@ -140,21 +145,39 @@ std::string AliasPart(const std::string& part, size_t maxLength) {
   return out;
 }
 
+// The extension, in its 3-character field, of the DOS name an entry gets: its own for a valid
+// 8.3 name, else its alias's.
+std::string DosExtensionField(const std::string& host) {
+  if (IsValid83Name(host)) {
+    const size_t dot = host.find('.');
+    return FcbField(dot == std::string::npos ? "" : host.substr(dot + 1), 3);
+  }
+  const size_t lastDot = host.rfind('.');
+  const bool hasExtension = lastDot != std::string::npos && lastDot != 0;
+  return FcbField(hasExtension ? AliasPart(host.substr(lastDot + 1), 3) : "", 3);
+}
+
 // The DOS names of a directory's entries, given sorted by host name. Valid 8.3 names keep
 // their upper-case spelling (the first in order wins a clash); every other entry then gets
 // the alias BASE~N.EXT with the smallest N not yet in use, so the listed names stay unique.
-std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames) {
+// Names of different extensions never clash, so the names of one extension (its field, as
+// FcbField gives it) can be made alone: the other entries get none.
+std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames,
+                                    const std::optional<std::string>& extensionField = std::nullopt) {
   std::vector<std::string> dosNames(hostNames.size());
+  std::vector<bool> wanted(hostNames.size(), true);
+  if (extensionField)
+    for (size_t i = 0; i < hostNames.size(); ++i)
+      wanted[i] = DosExtensionField(hostNames[i]) == *extensionField;
   std::unordered_set<std::string> taken;
-  taken.reserve(hostNames.size());
   std::unordered_map<std::string, unsigned> nextNumber;
   for (size_t i = 0; i < hostNames.size(); ++i) {
-    if (!IsValid83Name(hostNames[i])) continue;
+    if (!wanted[i] || !IsValid83Name(hostNames[i])) continue;
     std::string upper = AsciiUpper(hostNames[i]);
     if (taken.insert(upper).second) dosNames[i] = std::move(upper);
   }
   for (size_t i = 0; i < hostNames.size(); ++i) {
-    if (!dosNames[i].empty()) continue;
+    if (!wanted[i] || !dosNames[i].empty()) continue;
     const std::string& host = hostNames[i];
     const size_t lastDot = host.rfind('.');
     const bool hasExtension = lastDot != std::string::npos && lastDot != 0;
@@ -201,51 +224,218 @@ std::optional<std::vector<std::string>> ListHostNames(const std::string& dir) {
   return names;
 }
 
-// A folder's entries as the last listing found them, with the DOS names, kept for as long as
-// the folder shows no change, so that a name is not looked up by listing the folder each time.
+// A folder's entries as the last listing found them, kept while nothing shows a change, so that
+// a name is not looked up by listing the folder each time. Where the kernel reports a folder's
+// changes, the kept listing follows them, the program's own included, and is never read again;
+// elsewhere it is kept only while the folder's times stay as they were.
 struct FolderListing {
   std::string dir;
   dev_t device = 0;
   ino_t inode = 0;
   timespec modified{}, changed{};
-  std::vector<std::string> hostNames;
-  std::vector<std::string> dosNames;
-  // Built on the first name looked up in it: a directory search needs neither.
-  mutable bool indexed = false;
-  mutable std::unordered_map<std::string, size_t> byDosName;        // upper case; the entry listed so
-  mutable std::unordered_map<std::string, size_t> byUpperHostName;  // the first in order of that spelling
+  bool watched = false;                // follows the folder's change reports
+  std::vector<std::string> hostNames;  // sorted byte by byte
+  // Made when first asked for, as a directory search needs only the DOS names and a name lookup
+  // only the indexes; a change to the names drops what depends on them.
+  bool named = false;
+  // Per extension field, "*" for all: the names of the other entries are empty.
+  std::unordered_map<std::string, std::vector<std::string>> dosNamesByExtension;
+  bool upperIndexed = false;
+  std::unordered_map<std::string, std::vector<std::string>> byUpperHostName;  // 8.3 names, each spelling
 };
 
-// Fills a listing's name indexes unless they are there already.
-void IndexListing(const FolderListing& listing) {
-  if (listing.indexed) return;
-  listing.byDosName.reserve(listing.hostNames.size());
-  listing.byUpperHostName.reserve(listing.hostNames.size());
-  for (size_t i = 0; i < listing.hostNames.size(); ++i) {
-    listing.byDosName.emplace(listing.dosNames[i], i);
-    listing.byUpperHostName.emplace(AsciiUpper(listing.hostNames[i]), i);
+// The DOS names of the listing's entries, of one extension field only or of all of them.
+const std::vector<std::string>& DosNames(FolderListing& listing,
+                                         const std::optional<std::string>& extensionField) {
+  if (!listing.named) {
+    listing.dosNamesByExtension.clear();
+    listing.named = true;
   }
-  listing.indexed = true;
+  const std::string key = extensionField ? *extensionField : "*";
+  auto found = listing.dosNamesByExtension.find(key);
+  if (found == listing.dosNamesByExtension.end())
+    found = listing.dosNamesByExtension.emplace(key, DosNamesOf(listing.hostNames, extensionField)).first;
+  return found->second;
 }
 
-// Empty when there is none to trust: the program changed a folder, or the last one was made in
-// the same clock tick as the folder's last change, which a later change might share unseen.
+// The host name listed under a DOS name (any case).
+std::optional<std::string> ListedUnder(FolderListing& listing, const std::string& dosName) {
+  const std::string fcb = FcbName(dosName);
+  const std::string upper = AsciiUpper(dosName);
+  const std::vector<std::string>& dosNames = DosNames(listing, fcb.substr(8));
+  for (size_t i = 0; i < dosNames.size(); ++i)
+    if (!dosNames[i].empty() && dosNames[i] == upper) return listing.hostNames[i];
+  return std::nullopt;
+}
+
+// The first host name in order equal to this one without regard to case. Only 8.3 names can
+// be equal to an 8.3 name, so only they are indexed; any other name is looked for in the list.
+std::optional<std::string> FirstOfSpelling(FolderListing& listing, const std::string& name) {
+  if (!IsValid83Name(name)) {
+    for (const std::string& host : listing.hostNames)
+      if (EqualsIgnoringCase(host, name)) return host;
+    return std::nullopt;
+  }
+  if (!listing.upperIndexed) {
+    listing.byUpperHostName.clear();
+    for (const std::string& host : listing.hostNames)
+      if (IsValid83Name(host)) listing.byUpperHostName[AsciiUpper(host)].push_back(host);
+    listing.upperIndexed = true;
+  }
+  const auto found = listing.byUpperHostName.find(AsciiUpper(name));
+  if (found == listing.byUpperHostName.end() || found->second.empty()) return std::nullopt;
+  return *std::min_element(found->second.begin(), found->second.end());
+}
+
+void AddListedName(FolderListing& listing, const std::string& name) {
+  const auto at = std::lower_bound(listing.hostNames.begin(), listing.hostNames.end(), name);
+  if (at != listing.hostNames.end() && *at == name) return;
+  listing.hostNames.insert(at, name);
+  listing.named = false;
+  if (listing.upperIndexed && IsValid83Name(name)) listing.byUpperHostName[AsciiUpper(name)].push_back(name);
+}
+
+void DropListedName(FolderListing& listing, const std::string& name) {
+  const auto at = std::lower_bound(listing.hostNames.begin(), listing.hostNames.end(), name);
+  if (at == listing.hostNames.end() || *at != name) return;
+  listing.hostNames.erase(at);
+  listing.named = false;
+  if (!listing.upperIndexed || !IsValid83Name(name)) return;
+  const auto spelling = listing.byUpperHostName.find(AsciiUpper(name));
+  if (spelling == listing.byUpperHostName.end()) return;
+  std::erase(spelling->second, name);
+  if (spelling->second.empty()) listing.byUpperHostName.erase(spelling);
+}
+
+// Empty when there is none to trust: the folder changed unreported, or the last listing was made
+// in the same clock tick as the folder's last change, which a later change might share unseen.
 std::optional<FolderListing> Listing;
 
-void ForgetListing() { Listing.reset(); }
+// The change reports of the kept listing's folder. A child process made by fork shares the
+// parent's queue: it never reads it, so that the parent misses nothing, and starts its own.
+struct FolderWatch {
+  int fd = -1;
+  int wd = -1;
+  pid_t owner = 0;
+};
+FolderWatch Watch;
+bool WatchingAllowed = true;
+
+void StopWatch() {
+  if (Watch.fd >= 0 && Watch.owner == getpid()) {
+    if (Watch.wd >= 0) inotify_rm_watch(Watch.fd, Watch.wd);
+  } else if (Watch.fd >= 0) {
+    close(Watch.fd);  // the parent's copy: only this process's descriptor goes
+    Watch.fd = -1;
+  }
+  Watch.wd = -1;
+}
+
+// Whether the kernel reports every change of a folder on this file system: local ones, where
+// all changes pass through this machine. A network file system changes elsewhere unreported.
+bool ReportsChanges(const std::string& dir) {
+  struct statfs fs {};
+  if (statfs(dir.empty() ? "." : dir.c_str(), &fs) != 0) return false;
+  switch (static_cast<uint64_t>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0xCA451A4E:  // bcachefs
+    case 0x794C7630:  // overlayfs
+    case 0x4D44:      // vfat, msdos
+    case 0x2011BAB0:  // exfat
+    case 0x7366746E:  // ntfs3
+      return true;
+    default: return false;
+  }
+}
+
+// Starts the change reports of a folder before it is listed, so that no change is lost between.
+bool StartWatch(const std::string& dir) {
+  if (!WatchingAllowed || !ReportsChanges(dir)) return false;
+  StopWatch();
+  if (Watch.fd < 0) {
+    Watch.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (Watch.fd < 0) return false;
+    Watch.owner = getpid();
+  }
+  Watch.wd = inotify_add_watch(
+      Watch.fd, dir.empty() ? "." : dir.c_str(),
+      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+  return Watch.wd >= 0;
+}
+
+// Brings the kept listing up to the changes reported since; false when the reports no longer
+// tell everything (the queue overflowed, or the folder itself went), so the listing is not kept.
+bool FollowChanges(FolderListing& listing) {
+  if (Watch.fd < 0 || Watch.wd < 0 || Watch.owner != getpid()) return false;
+  alignas(inotify_event) char buffer[16384];
+  for (;;) {
+    const ssize_t got = read(Watch.fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno == EAGAIN;
+    if (got == 0) return false;
+    for (ssize_t at = 0; at < got;) {
+      inotify_event event{};
+      std::memcpy(&event, buffer + at, sizeof event);
+      const char* name = buffer + at + sizeof event;
+      at += static_cast<ssize_t>(sizeof event + event.len);
+      if ((event.mask & IN_Q_OVERFLOW) != 0) return false;
+      if (event.wd != Watch.wd) continue;  // a folder watched before
+      if ((event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0) return false;
+      if (event.len == 0) continue;
+      const std::string entry(name, strnlen(name, event.len));
+      if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) AddListedName(listing, entry);
+      if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) DropListedName(listing, entry);
+    }
+  }
+}
+
+void ForgetListing() {
+  Listing.reset();
+  StopWatch();
+}
+
+// The program changed a folder: a listing that follows the folder's reports learns of it there.
+void NoteOwnChange() {
+  if (Listing && !Listing->watched) Listing.reset();
+}
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-// The listing of a host directory, from the kept one when the folder is unchanged.
-const FolderListing* ListFolder(const std::string& dir) {
+// The kept listing of this folder while it is still true, without listing anything.
+FolderListing* KeptListing(const std::string& dir, const struct stat& info) {
+  if (Watch.fd >= 0 && Watch.owner != getpid()) {
+    Listing.reset();
+    StopWatch();
+  }
+  if (!Listing || Listing->dir != dir || Listing->device != info.st_dev || Listing->inode != info.st_ino)
+    return nullptr;
+  if (Listing->watched) {
+    if (FollowChanges(*Listing)) return &*Listing;
+  } else if (SameTime(Listing->modified, info.st_mtim) && SameTime(Listing->changed, info.st_ctim)) {
+    return &*Listing;
+  }
+  Listing.reset();
+  return nullptr;
+}
+
+uint64_t FolderReads = 0;
+
+// The listing of a host directory, from the kept one while it is still true.
+FolderListing* ListFolder(const std::string& dir) {
   if (FaultFor(FileFaultKind::ListDirectory, "")) return nullptr;
   struct stat info {};
   if (stat(dir.empty() ? "." : dir.c_str(), &info) != 0) return nullptr;
-  if (Listing && Listing->dir == dir && Listing->device == info.st_dev && Listing->inode == info.st_ino &&
-      SameTime(Listing->modified, info.st_mtim) && SameTime(Listing->changed, info.st_ctim))
-    return &*Listing;
+  if (FolderListing* kept = KeptListing(dir, info)) return kept;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
+  const bool watched = StartWatch(dir);
+  ++FolderReads;
   auto names = ListHostNames(dir);
   if (!names) return nullptr;
   FolderListing listing;
@@ -254,16 +444,19 @@ const FolderListing* ListFolder(const std::string& dir) {
   listing.inode = info.st_ino;
   listing.modified = info.st_mtim;
   listing.changed = info.st_ctim;
-  listing.dosNames = DosNamesOf(*names);
   listing.hostNames = std::move(*names);
+  listing.watched = watched;
   Listing = std::move(listing);
+  // Changes made while the folder was read come in through the reports.
+  if (watched && FollowChanges(*Listing)) return &*Listing;
+  Listing->watched = false;
   // A change within the file system's clock tick (a few ms; 2 s on FAT) of the listing could
   // leave the folder's times as they are: such a listing is used once and then made anew.
   constexpr int64_t TickNs = 2'000'000'000;
   const int64_t age =
       (int64_t{now.tv_sec} - info.st_mtim.tv_sec) * 1'000'000'000 + (now.tv_nsec - info.st_mtim.tv_nsec);
   static FolderListing fresh;
-  if (age < TickNs) {
+  if (watched || age < TickNs) {
     fresh = std::move(*Listing);
     Listing.reset();
     return &fresh;
@@ -282,11 +475,16 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
     const std::string upper = AsciiUpper(component);
     if (lstat(JoinPath(dir, upper).c_str(), &info) == 0) return upper;
     // Else only a host name of the same letters in another case can be listed under it (an
-    // alias always holds a '~'): the first of them in order, found without sorting the folder.
+    // alias always holds a '~'): the first of them in order.
     if (component.find('~') == std::string::npos) {
+      // A listing that follows the folder's changes answers at once, however big the folder.
+      if (FolderListing* listing = WatchingAllowed && ReportsChanges(dir) ? ListFolder(dir) : nullptr)
+        return FirstOfSpelling(*listing, upper);
+      // Else the folder is read through once, without sorting it.
       if (FaultFor(FileFaultKind::ListDirectory, "")) return std::nullopt;
       DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
       if (stream == nullptr) return std::nullopt;
+      ++FolderReads;
       std::optional<std::string> first;
       while (const dirent* entry = readdir(stream)) {
         const size_t length = std::strlen(entry->d_name);
@@ -298,17 +496,13 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
     }
   }
   const bool exactThere = lstat(JoinPath(dir, component).c_str(), &info) == 0;
-  const FolderListing* listing = ListFolder(dir);
+  FolderListing* listing = ListFolder(dir);
   if (listing != nullptr) {
-    IndexListing(*listing);
-    const auto listed = listing->byDosName.find(AsciiUpper(component));
-    if (listed != listing->byDosName.end()) return listing->hostNames[listed->second];
+    if (auto listed = ListedUnder(*listing, component)) return listed;
   }
   if (exactThere) return component;
   if (listing == nullptr) return std::nullopt;
-  const auto host = listing->byUpperHostName.find(AsciiUpper(component));
-  if (host != listing->byUpperHostName.end()) return listing->hostNames[host->second];
-  return std::nullopt;
+  return FirstOfSpelling(*listing, component);
 }
 
 bool IsHostDirectory(const std::string& path) {
@@ -399,7 +593,7 @@ HostFile LocateFile(const std::string& dosName) {
 // regular file, then lets reads and writes wait as usual; -1 otherwise, with errno EACCES
 // for anything but a regular file.
 int OpenRegular(const std::string& path, int flags) {
-  if ((flags & O_CREAT) != 0) ForgetListing();
+  if ((flags & O_CREAT) != 0) NoteOwnChange();
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat info {};
@@ -785,7 +979,7 @@ void EraseFile(const std::string& name) {
     Fail(AccessDeniedError, "erase", name);
     return;
   }
-  ForgetListing();
+  NoteOwnChange();
   if (unlink(file.path.c_str()) != 0) Fail(DosErrorFromErrno(errno), "erase", name);
 }
 
@@ -796,7 +990,7 @@ namespace {
 void RewriteTemporary(TextFile& f, FileBeside& temporary) {
   const std::optional<HostFile> located = LocateForWriting(f);
   if (!located) return;
-  ForgetListing();
+  NoteOwnChange();
   if (!temporary.Create(NewFilePath(*located, f.name))) {
     Fail(errno == ENOENT ? PathNotFoundError : AccessDeniedError, "rewrite", f.name);
     return;
@@ -824,7 +1018,7 @@ void ReplaceWithTemporary(const TextFile& f, FileBeside& temporary, const std::s
     Fail(AccessDeniedError, "replace", target);
     return;
   }
-  ForgetListing();
+  NoteOwnChange();
   switch (temporary.PutInPlace(to.error == 0 ? to.path : NewFilePath(to, target),
                                FileBeside::Placement::Replace)) {
     case FileBeside::Outcome::Placed: return;
@@ -855,7 +1049,7 @@ bool WriteFileInPlace(const std::string& name, const std::string& newName,
   if (error == 0) return true;
   // Only the temporary this write made goes; a file of newName's own name is never touched.
   CloseSilently(f);
-  ForgetListing();
+  NoteOwnChange();
   temporary.Erase();
   IOResult();
   return false;
@@ -912,7 +1106,7 @@ void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec) {
   }
   rec.directory = *dir;
   // The folder is listed once, so that a search through many entries stays linear.
-  const FolderListing* listing = ListFolder(rec.directory);
+  FolderListing* listing = ListFolder(rec.directory);
   if (listing == nullptr) {
     // A folder that is there but cannot be read is denied, as a network drive denies it.
     DosError =
@@ -921,9 +1115,14 @@ void FindFirst(const std::string& pathMask, uint8_t attrMask, SearchRec& rec) {
   }
   // Only the entries the mask lets through are kept: the mask stays the same for the search.
   const std::string fcbMask = FcbName(rec.mask);
-  for (size_t i = 0; i < listing->dosNames.size(); ++i) {
-    if (!FcbMaskMatches(fcbMask, listing->dosNames[i])) continue;
-    rec.dosNames.push_back(listing->dosNames[i]);
+  // A mask of one extension needs the DOS names of that extension only.
+  const std::string extensionField = fcbMask.substr(8);
+  const bool oneExtension = extensionField.find('?') == std::string::npos;
+  const std::vector<std::string>& dosNames =
+      DosNames(*listing, oneExtension ? std::optional<std::string>(extensionField) : std::nullopt);
+  for (size_t i = 0; i < dosNames.size(); ++i) {
+    if (dosNames[i].empty() || !FcbMaskMatches(fcbMask, dosNames[i])) continue;
+    rec.dosNames.push_back(dosNames[i]);
     rec.hostNames.push_back(listing->hostNames[i]);
   }
   rec.listed = true;
@@ -997,6 +1196,12 @@ bool TextFileOpen(const TextFile& f) { return Opened(f) != nullptr; }
 int64_t TextFilePosition(const TextFile& f) {
   const OpenTextFile* const file = Opened(f);
   return file == nullptr ? -1 : static_cast<int64_t>(std::ftell(file->handle));
+}
+
+uint64_t FolderReadCount() { return FolderReads; }
+void SetFolderChangeReports(bool on) {
+  WatchingAllowed = on;
+  ForgetListing();
 }
 
 void ResetDosFiles() {

@@ -1224,47 +1224,133 @@ TEST_F(DosFilesTest, AFileLockIsHeldByOneProcessAtATime) {
   EXPECT_FALSE(FileLock("GAME.LCK").Held()) << "never through a symlink";
 }
 
+// Runs the body with the folder's change reports followed and, again, with them ignored, so
+// that the listing kept by the folder's times alone gives the same answers.
+void WithAndWithoutChangeReports(const std::function<void()>& body) {
+  for (const bool reports : {true, false}) {
+    SCOPED_TRACE(reports ? "change reports followed" : "folder times only");
+    SetFolderChangeReports(reports);
+    body();
+    SetFolderChangeReports(true);
+  }
+}
+
 TEST_F(DosFilesTest, ANameIsFoundAsTheListingShowsItThoughTheFolderChangesBetweenLookups) {
-  // Each step changes the folder from outside the program, then looks again.
+  WithAndWithoutChangeReports([] {
+    // Each step changes the folder from outside the program, then looks again.
+    const struct {
+      const char* name;
+      std::function<void()> change;
+      const char* lookFor;
+      const char* opens;  // the host file it opens, or nullptr for none
+    } steps[] = {
+        {"a long name listed under its alias", [] { WriteHostFile("holiday photo.jpeg", "a"); },
+         "HOLIDA~1.JPE", "holiday photo.jpeg"},
+        {"a second long name of the same start", [] { WriteHostFile("holiday album.jpeg", "b"); },
+         "HOLIDA~1.JPE", "holiday album.jpeg"},
+        {"a lower-case 8.3 name", [] { WriteHostFile("cat.pcx", "c"); }, "CAT.PCX", "cat.pcx"},
+        {"its upper-case twin comes first", [] { WriteHostFile("CAT.PCX", "d"); }, "cat.pcx", "CAT.PCX"},
+        {"the twin goes again", [] { fs::remove("CAT.PCX"); }, "Cat.Pcx", "cat.pcx"},
+        {"the long name goes", [] { fs::remove("holiday album.jpeg"); }, "HOLIDA~1.JPE",
+         "holiday photo.jpeg"},
+        {"nothing of that name", [] { fs::remove("cat.pcx"); }, "CAT.PCX", nullptr},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.name);
+      // The folder last changed an hour ago, so the listing before the change is one to keep.
+      timespec hourAgo{};
+      clock_gettime(CLOCK_REALTIME, &hourAgo);
+      hourAgo.tv_sec -= 3600;
+      const timespec times[2] = {hourAgo, hourAgo};
+      ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+      SearchRec rec;
+      FindFirst("*.*", AnyFileAttribute, rec);
+      step.change();
+      IoCheckingOff off;
+      TextFile f;
+      Assign(f, step.lookFor);
+      Reset(f);
+      const int error = IOResult();
+      if (step.opens == nullptr) {
+        EXPECT_EQ(error, FileNotFoundError);
+        continue;
+      }
+      ASSERT_EQ(error, 0);
+      std::string bytes(1, static_cast<char>(ReadChar(f)));
+      Close(f);
+      EXPECT_EQ(bytes, ReadHostFile(step.opens));
+    }
+    for (const char* left : {"holiday photo.jpeg"}) fs::remove(left);
+  });
+}
+
+TEST_F(DosFilesTest, AKeptListingFollowsTheProgramsOwnChangesAndEveryOtherWithoutReadingTheFolderAgain) {
+  for (int i = 0; i < 50; ++i) MakeFile("holiday photo " + std::to_string(i) + ".jpeg", "x");
+  int error = 0;
+  Search("*.PCX", AnyFileAttribute, error);
+  const uint64_t reads = FolderReadCount();
+  IoCheckingOff off;
   const struct {
     const char* name;
     std::function<void()> change;
     const char* lookFor;
-    const char* opens;  // the host file it opens, or nullptr for none
+    bool present;
   } steps[] = {
-      {"a long name listed under its alias", [] { WriteHostFile("holiday photo.jpeg", "a"); }, "HOLIDA~1.JPE",
-       "holiday photo.jpeg"},
-      {"a second long name of the same start", [] { WriteHostFile("holiday album.jpeg", "b"); },
-       "HOLIDA~1.JPE", "holiday album.jpeg"},
-      {"a lower-case 8.3 name", [] { WriteHostFile("cat.pcx", "c"); }, "CAT.PCX", "cat.pcx"},
-      {"its upper-case twin comes first", [] { WriteHostFile("CAT.PCX", "d"); }, "cat.pcx", "CAT.PCX"},
-      {"the twin goes again", [] { fs::remove("CAT.PCX"); }, "Cat.Pcx", "cat.pcx"},
-      {"the long name goes", [] { fs::remove("holiday album.jpeg"); }, "HOLIDA~1.JPE", "holiday photo.jpeg"},
-      {"nothing of that name", [] { fs::remove("cat.pcx"); }, "CAT.PCX", nullptr},
+      {"the program makes a file",
+       [] {
+         TextFile f;
+         Assign(f, "new.txt");
+         RewriteNew(f);
+         Close(f);
+       },
+       "NEW.TXT", true},
+      {"the program puts a temporary in its place",
+       [] { EXPECT_TRUE(WriteFileInPlace("NEW.TXT", "new.txt", [](TextFile&) {})); }, "new.txt", true},
+      {"the program erases it", [] { EraseFile("NEW.TXT"); }, "NEW.TXT", false},
+      {"another program makes a lower-case name", [] { WriteHostFile("cat.pcx", "c"); }, "CAT.PCX", true},
+      {"another program renames it", [] { fs::rename("cat.pcx", "dog.pcx"); }, "CAT.PCX", false},
+      {"... under the new name", [] {}, "Dog.Pcx", true},
+      {"another program removes it", [] { fs::remove("dog.pcx"); }, "DOG.PCX", false},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
-    // The folder last changed an hour ago, so the listing before the change is one to keep.
-    timespec hourAgo{};
-    clock_gettime(CLOCK_REALTIME, &hourAgo);
-    hourAgo.tv_sec -= 3600;
-    const timespec times[2] = {hourAgo, hourAgo};
-    ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
-    SearchRec rec;
-    FindFirst("*.*", AnyFileAttribute, rec);
     step.change();
-    IoCheckingOff off;
-    TextFile f;
-    Assign(f, step.lookFor);
-    Reset(f);
-    const int error = IOResult();
-    if (step.opens == nullptr) {
-      EXPECT_EQ(error, FileNotFoundError);
-      continue;
-    }
-    ASSERT_EQ(error, 0);
-    std::string bytes(1, static_cast<char>(ReadChar(f)));
-    Close(f);
-    EXPECT_EQ(bytes, ReadHostFile(step.opens));
+    ASSERT_EQ(IOResult(), 0);
+    EXPECT_EQ(FilePresent(step.lookFor), step.present);
+  }
+  EXPECT_EQ(FolderReadCount(), reads) << "every answer came from the kept listing";
+  const std::vector<Found> pictures = Search("*.PCX", AnyFileAttribute, error);
+  EXPECT_TRUE(pictures.empty());
+  EXPECT_EQ(FolderReadCount(), reads);
+}
+
+TEST_F(DosFilesTest, AChildProcessLeavesTheParentsChangeReportsToIt) {
+  int error = 0;
+  Search("*.*", AnyFileAttribute, error);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    WriteHostFile("cat.pcx", "c");
+    _exit(FilePresent("CAT.PCX") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(FilePresent("CAT.PCX")) << "the parent still learns of the child's file";
+}
+
+TEST_F(DosFilesTest, ASearchOfOneExtensionNamesItsEntriesAsASearchOfAllDoes) {
+  for (const char* name :
+       {"My Holiday Photo.pcx", "My Holiday Video.mpeg", "My Holiday Video.pcx", "MYHOLI~1.PCX", "notes.txt",
+        "Notes.Txt", "Budget.2024.xlsx", "Budget.xls", "a.b.pcx", "readme", "read me", "foo.", "x.pcxx"})
+    MakeFile(name, name);
+  int error = 0;
+  const std::vector<Found> all = Search("*.*", AnyFileAttribute, error);
+  for (const char* mask : {"*.PCX", "*.pcx", "MY*.PCX", "*.XLS", "*.MPE", "*.TXT", "*", "*.", "*.JPG"}) {
+    SCOPED_TRACE(mask);
+    std::vector<Found> expected;
+    for (const Found& entry : all)
+      if (MaskMatches(mask, entry.name)) expected.push_back(entry);
+    EXPECT_EQ(Search(mask, AnyFileAttribute, error), expected);
   }
 }

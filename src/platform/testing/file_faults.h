@@ -1,7 +1,7 @@
 #pragma once
 // What a test can make the host's file system do, as a full disk, a failing disk or a folder
 // without read permission would (root ignores permissions, so these stand in for them), and
-// what it can see of a text file that the game cannot.
+// what it can see of the file services that the game cannot.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,3 +40,9 @@ class ScopedFileFault {
 bool TextFileOpen(const TextFile& f);
 // Where in its host file the next byte of f is read or written; -1 when f is closed.
 int64_t TextFilePosition(const TextFile& f);
+
+// How many times the file services have read a folder's entries from the host, so that a test
+// can tell a kept listing from a new one. Folders whose changes the kernel reports are followed
+// through those reports unless a test turns that off, to try the way taken where none come.
+uint64_t FolderReadCount();
+void SetFolderChangeReports(bool on);
