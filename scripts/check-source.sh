@@ -200,6 +200,21 @@ check_graph() {
     }' "$@"
 }
 mapfile -t graphed < <(sources src; sources tools/convert | grep -v '^tools/convert/tests/')
+# Nor does a game file name what the platform's other faces declare, as its own declaration would
+# let it call them: the functions and types declared at the top level of the hosting, testing and
+# plain headers that the game face does not declare as well, and, but for the keeper's, those of
+# platform/desktop.h.
+declared() { sed -E 's@//.*@@' "$@" | grep -E '^[A-Za-z]' | grep -oE '\<[A-Z][A-Za-z0-9_]*\>[[:space:]]*[({]|\<(class|struct|enum class|using)[[:space:]]+[A-Z][A-Za-z0-9_]*' |
+  grep -oE '[A-Z][A-Za-z0-9_]*' | sort -u; }
+mapfile -t face_headers < <(sources src/platform | grep -E '^src/platform/[^/]+\.h$' | grep -v -e forbidden.h -e desktop.h)
+mapfile -t other_headers < <(sources src/platform/hosting src/platform/testing src/platform/plain | grep '\.h$')
+hidden=$(comm -23 <(declared "${other_headers[@]}") <(declared "${face_headers[@]}") | paste -sd'|')
+desktop=$(comm -23 <(declared src/platform/desktop.h) <(declared "${face_headers[@]}") | paste -sd'|')
+mapfile -t not_keeper < <(except "${game[@]}" -- src/keeper src/puzzle/play_count.cpp src/puzzle/play_count.h)
+if { [ -n "$hidden" ] && matches "$(word "$hidden")" "${game[@]}"; } ||
+  { [ -n "$desktop" ] && matches "$(word "$desktop")" "${not_keeper[@]}"; }; then
+  echo "check-source: the game names what only the hosts or the tests may use"; status=1
+fi
 if ! check_graph "${graphed[@]}"; then
   echo "check-source: an include goes up a layer or through a wall (the layers are at the top of this part)"
   status=1
