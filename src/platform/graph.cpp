@@ -25,7 +25,6 @@ constexpr std::array<uint8_t, 16> DefaultEgaPalette = {0,  1,  2,  3,  4,  5,  2
                                                        56, 57, 58, 59, 60, 61, 62, 63};
 
 struct GraphicsDevice {
-  std::array<Page, 2> pages{};
   int visual = 0;
   int active = 0;
   bool driverRegistered = false;
@@ -46,8 +45,15 @@ struct GraphicsDevice {
 };
 
 GraphicsDevice Device;
+// The two display pages, apart from the rest of the device so that they are zero-initialised
+// storage and not 448 KB of zeros in the program file.
+std::array<Page, 2> Pages;
 
-Page& Active() { return Device.pages[Device.active]; }
+void ClearPages() {
+  for (Page& page : Pages) page.fill(0);
+}
+
+Page& Active() { return Pages[Device.active]; }
 
 void ActiveChanged() {
   if (Device.active == Device.visual) ++Device.version;
@@ -116,7 +122,7 @@ void InitGraph(int& driver, int& mode, const std::string& /*path*/) {
     return;
   }
   Device.open = true;
-  Device.pages = {};
+  ClearPages();
   Device.visual = 0;
   Device.active = 0;
   Device.view = ViewPort{};
@@ -365,7 +371,7 @@ static_assert(std::endian::native == std::endian::little, "pixel words are read 
 void StoreDisplayByte(uint32_t offset, uint8_t value) {
   constexpr uint32_t PageBytes = ScreenWidth / 8 * ScreenHeight;
   if (offset >= PageBytes) return;
-  uint8_t* pixels = &Device.pages[0][offset * 8];
+  uint8_t* pixels = &Pages[0][offset * 8];
   const uint64_t changing = SpreadBits[Device.bitMask] & (Device.mapMask * uint64_t{0x0101010101010101});
   uint64_t word = 0;
   std::memcpy(&word, pixels, sizeof word);
@@ -374,9 +380,9 @@ void StoreDisplayByte(uint32_t offset, uint8_t value) {
   if (Device.visual == 0) ++Device.version;
 }
 
-const Page& VisualPage() { return Device.pages[Device.visual]; }
-const Page& ActivePageData() { return Device.pages[Device.active]; }
-Page& ActivePageForWriting() { return Device.pages[Device.active]; }
+const Page& VisualPage() { return Pages[Device.visual]; }
+const Page& ActivePageData() { return Pages[Device.active]; }
+Page& ActivePageForWriting() { return Pages[Device.active]; }
 int VisualPageNumber() { return Device.visual; }
 int ActivePageNumber() { return Device.active; }
 const std::array<uint8_t, 16>& CurrentPalette() { return Device.palette; }
@@ -386,5 +392,6 @@ void MarkDisplayChanged() { ++Device.version; }
 void ResetGraphics() {
   const uint64_t version = Device.version;
   Device = GraphicsDevice{};
+  ClearPages();
   Device.version = version + 1;
 }
