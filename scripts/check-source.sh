@@ -51,7 +51,7 @@ if [ ${#game[@]} -eq 0 ] || [ ${#platform[@]} -eq 0 ]; then
 fi
 # The platform's rooms that are there to make the host's file calls (CMakeLists.txt builds the same
 # ones with TESSELIMBRA_FILE_SERVICES), and the one that names the process's standard streams.
-file_services=(src/platform/dos_files.cpp src/platform/files src/platform/plain/atomic_file.cpp)
+file_services=(src/platform/files src/platform/plain/atomic_file.cpp)
 standard_streams=(src/platform/standard_streams.cpp)
 mapfile -t walled < <(printf '%s\n' "${game[@]}" "${platform[@]}")
 mapfile -t walled_no_files < <(except "${walled[@]}" -- "${file_services[@]}")
