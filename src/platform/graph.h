@@ -35,8 +35,6 @@ struct PaletteType {
   std::array<uint8_t, 16> colors{};
 };
 
-using Page = std::array<uint8_t, ScreenWidth * ScreenHeight>;
-
 // The linked EGA/VGA driver image: registered once before InitGraph.
 extern const uint8_t EgaVgaDriverImage[];
 // Registers the driver image; negative when no display can be brought up.

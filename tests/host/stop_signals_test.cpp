@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/hosting/display.h"
 #include "platform/hosting/standard_streams.h"
 #include "platform/testing/platform_state.h"
 #include "puzzle/saved_game.h"

@@ -7,6 +7,9 @@
 #include "platform/graph.h"
 #include "platform/plain/ega_colour.h"
 
+// A page: one colour number per pixel, row by row from the top left.
+using Page = std::array<uint8_t, ScreenWidth * ScreenHeight>;
+
 const Page& VisualPage();
 int VisualPageNumber();
 const Page& ActivePageData();
