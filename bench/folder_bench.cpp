@@ -9,11 +9,12 @@
 #include <sstream>
 #include <string>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
+#include "main/main_program.h"
 #include "platform/dos.h"
+#include "platform/dos_files.h"
 #include "platform/hosting/standard_streams.h"
 #include "platform/testing/file_faults.h"
-#include "shell/main_program.h"
 
 namespace {
 

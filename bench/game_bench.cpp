@@ -4,10 +4,10 @@
 
 #include <sstream>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
+#include "main/main_program.h"
 #include "platform/dos.h"
 #include "platform/hosting/standard_streams.h"
-#include "shell/main_program.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "host/quiet/quiet_host.h"
 #include "picture/pcx_reader.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -26,7 +27,7 @@ const std::string Picture =
     std::string(TESSELIMBRA_SOURCE_DIR) + "/tests/data/pcx/gen_ppmtopcx_640x350_4plane.pcx";
 
 void LoadPcxFullScreen(benchmark::State& state) {
-  StillHost host;
+  QuietHost host;
   ResetPlatform();
   InstallHost(&host);
   RegisterBGIdriver(EgaVgaDriverImage);

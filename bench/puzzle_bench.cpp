@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -16,8 +16,8 @@
 #include "platform/testing/platform_state.h"
 #include "puzzle/build.h"
 #include "puzzle/play.h"
-#include "shell/main_program.h"
 #include "shell/main_screen.h"
+#include "shell/shell_state.h"
 
 namespace {
 

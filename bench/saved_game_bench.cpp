@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
+#include "main/main_program.h"
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -16,7 +17,6 @@
 #include "platform/testing/platform_state.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
-#include "shell/main_program.h"
 
 namespace {
 

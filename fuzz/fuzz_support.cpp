@@ -9,13 +9,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "main/main_program.h"
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/hosting/host.h"
 #include "platform/program.h"
 #include "platform/testing/platform_state.h"
-#include "shell/main_program.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ InScratchFolder::~InScratchFolder() {
   close(previous_);
 }
 
-void StartGame(FuzzHost& host) {
+void StartGame(QuietHost& host) {
   ResetGameState();
   ResetPlatform();
   InstallHost(&host);

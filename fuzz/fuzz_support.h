@@ -1,31 +1,12 @@
 #pragma once
-// What the fuzz targets share: a host on a virtual clock with no input, the platform and the
+// What the fuzz targets share: the quiet host (a virtual clock, no input), the platform and the
 // game at start-up with graphics open, a scratch folder as the current directory, and a
 // check that ends the run with a message when a rule is broken.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "platform/hosting/host.h"
-
-// Time passes only through queries (1 ms each) and delays; the popups' delays are counted.
-class FuzzHost : public Host {
- public:
-  bool HasPointingDevice() override { return true; }
-  bool OpenDisplay(std::string&) override { return true; }
-  void CloseDisplay() override {}
-  void InputQuery(QueryKind) override { now_ms += 1; }
-  void Delay(int delay_ms) override {
-    ++delays;
-    now_ms += delay_ms;
-  }
-  HostDateTime Now() override { return {}; }
-  int64_t SteadyMs() override { return now_ms; }
-  void SetTitle(const std::string&) override {}
-
-  int delays = 0;
-  int64_t now_ms = 0;
-};
+#include "host/quiet/quiet_host.h"
 
 // While it lives, the current directory is a scratch folder of the process's own (made once,
 // under TMPDIR, else /dev/shm when it exists), so that the game's file names land there; the
@@ -41,7 +22,7 @@ class InScratchFolder {
   int previous_ = -1;
 };
 // The platform and the game back at start-up, the host installed, graphics open on page 0.
-void StartGame(FuzzHost& host);
+void StartGame(QuietHost& host);
 // Writes the bytes to the named file of the scratch folder.
 void WriteScratchFile(const std::string& name, const uint8_t* data, size_t size);
 std::string ReadScratchFile(const std::string& name);

@@ -15,7 +15,7 @@ namespace {
 
 // The game once per process, page 1 with a pattern of its own so that any store into it shows.
 struct Setting {
-  FuzzHost host;
+  QuietHost host;
   Page page1{};
   Setting() {
     StartGame(host);

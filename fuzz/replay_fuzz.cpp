@@ -8,13 +8,14 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "host/headless_host.h"
-#include "host/replay.h"
+#include "host/common/replay.h"
+#include "host/headless/headless_host.h"
+#include "main/main_program.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/hosting/host.h"
 #include "platform/hosting/standard_streams.h"
-#include "shell/main_program.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 

@@ -45,7 +45,7 @@ except() {
 mapfile -t game < <(sources src/shell src/mouse src/puzzle src/picture src/files src/main src/keeper)
 # forbidden.h names the calls it takes away, so it is left out of the searches for them.
 mapfile -t platform < <(sources src/platform | grep -v '^src/platform/forbidden\.h$')
-mapfile -t headless < <(sources 'src/host/headless*' 'src/host/replay*')
+mapfile -t headless < <(sources src/host/common src/host/headless src/host/png src/host/quiet)
 if [ ${#game[@]} -eq 0 ] || [ ${#platform[@]} -eq 0 ]; then
   echo "check-source: found no game or platform sources"; exit 2
 fi
@@ -118,9 +118,9 @@ platform/testing           2    walled
 platform/desktop.h         2    walled
 platform/sources           2    walled
 mouse                      3    -
+picture                    3    -
 shell                      4    -
 files                      5    -
-picture                    6    -
 puzzle                     6    -
 keeper                     7    -       platform/desktop.h
 main                       8    -
@@ -128,17 +128,10 @@ app                        9    walled
 host                       9    walled
 "
 game_rooms=" mouse shell files picture puzzle keeper main "
-# Files whose includes the layers do not allow yet, while they wait to move to the room they belong
-# in. A file that no longer needs its place here fails the check until it is taken off the list.
-pending="
-src/shell/main_program.cpp
-src/puzzle/play_count.cpp
-"
-
 # Checks every include of the files named on standard input against the layers; the converter's
 # files may reach only the platform's plain helpers (and the player's folder code of src/app).
 check_graph() {
-  layers=$layers game_rooms=$game_rooms pending=$pending awk '
+  layers=$layers game_rooms=$game_rooms awk '
     function room_of(p) {
       if (p ~ /^platform\/plain\//) return "platform/plain"
       if (p ~ /^platform\/hosting\//) return "platform/hosting"
@@ -158,13 +151,11 @@ check_graph() {
         walled[field[1]] = field[3] == "walled"
         for (j = 4; j in field; j++) letin[field[1] " " field[j]] = 1
       }
-      waiting = split(ENVIRON["pending"], list, "\n")
-      for (i = 1; i <= waiting; i++) if (list[i] != "") pending[list[i]] = 0
       failed = 0
     }
     function refuse(message) {
-      if (file in pending) pending[file] = 1
-      else { print message; failed = 1 }
+      print message
+      failed = 1
     }
     FNR == 1 {
       file = FILENAME
@@ -193,11 +184,7 @@ check_graph() {
       else if (index(ENVIRON["game_rooms"], " " from " ") && walled[to])
         refuse(file ": includes " target ", which is not the game'"'"'s to see")
     }
-    END {
-      for (waiting in pending)
-        if (!pending[waiting]) { print waiting ": needs no place on the pending list any more"; failed = 1 }
-      exit failed
-    }' "$@"
+    END { exit failed }' "$@"
 }
 mapfile -t graphed < <(sources src; sources tools/convert | grep -v '^tools/convert/tests/')
 # Nor does a game file name what the platform's other faces declare, as its own declaration would
@@ -210,7 +197,7 @@ mapfile -t face_headers < <(sources src/platform | grep -E '^src/platform/[^/]+\
 mapfile -t other_headers < <(sources src/platform/hosting src/platform/testing src/platform/plain | grep '\.h$')
 hidden=$(comm -23 <(declared "${other_headers[@]}") <(declared "${face_headers[@]}") | paste -sd'|')
 desktop=$(comm -23 <(declared src/platform/desktop.h) <(declared "${face_headers[@]}") | paste -sd'|')
-mapfile -t not_keeper < <(except "${game[@]}" -- src/keeper src/puzzle/play_count.cpp src/puzzle/play_count.h)
+mapfile -t not_keeper < <(except "${game[@]}" -- src/keeper)
 if { [ -n "$hidden" ] && matches "$(word "$hidden")" "${game[@]}"; } ||
   { [ -n "$desktop" ] && matches "$(word "$desktop")" "${not_keeper[@]}"; }; then
   echo "check-source: the game names what only the hosts or the tests may use"; status=1

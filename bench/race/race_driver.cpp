@@ -14,15 +14,16 @@
 #include <iterator>
 #include <string>
 
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
+#include "keeper/score_keeper.h"
+#include "main/main_program.h"
 #include "platform/graph.h"
 #include "platform/hosting/host.h"
 #include "platform/program.h"
 #include "platform/testing/platform_state.h"
-#include "puzzle/play_count.h"
+#include "puzzle/play_events.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
-#include "shell/main_program.h"
 
 namespace {
 
@@ -75,10 +76,11 @@ int Racer(const std::string& mode, int id, int start) {
       if (!OneRacersGame(Read(SavedGameFile))) return 4;
     }
   } else {
-    CountPicture(id == 0 ? "FIRST" : "SECOND");
-    StartCount();
-    PlayCount.moves = 10 + id;
-    CountWin(Kind25());
+    AttachScoreKeeper();
+    PlayListener().PictureLoaded(id == 0 ? "FIRST" : "SECOND");
+    PlayListener().Built();
+    Score.moves = 10 + id;
+    PlayListener().Solved(Kind25());
   }
   CloseGraph();
   InstallHost(nullptr);

@@ -1,49 +1,189 @@
 // Command line: the window by default, or a headless run from a replay file.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/folder_lock.h"
 #include "app/player_folder.h"
-#include "host/headless_host.h"
+#include "host/headless/headless_host.h"
 #if TESSELIMBRA_WINDOW
-#include "host/message_box.h"
+#include "host/window/message_box.h"
 #endif
-#include "host/replay.h"
-#include "host/stop_signals.h"
-#include "host/window_host.h"  // the options are parsed in every build
+#include "host/common/printable.h"
+#include "host/common/replay.h"
+#include "host/common/replay_file.h"
+#include "host/common/replay_recorder.h"
+#include "host/common/stop_signals.h"
+#include "host/png/shot_files.h"
+#include "host/window/window_host.h"  // the options are parsed in every build
+#include "main/main_program.h"
 #include "platform/hosting/host.h"
-#include "shell/main_program.h"
 #include "shell/main_screen.h"
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: tesselimbra [options]\n"
-    "  --scale N          first window size: N times 350 rows (default: fit the display)\n"
-    "  --aspect 4:3|1:1   the shape of an EGA monitor (default) or square pixels\n"
-    "  --fullscreen       start in full screen (Alt+Enter or F11 toggles)\n"
-    "  --record FILE      write what you do in the window as a replay file\n"
-    "  --headless         run without a window, from a replay\n"
-    "  --replay FILE      the replay to run (with --headless)\n"
-    "  --dir DIR          play in DIR (default: the player's folder,\n"
-    "                     $XDG_DATA_HOME/tesselimbra or ~/.local/share/tesselimbra;\n"
-    "                     a headless run works in the current directory)\n"
-    "  --help, --version\n";
+// What the command line asks for.
+struct CommandLine {
+  WindowOptions window;
+  bool headless = false;
+  bool windowOptionGiven = false;
+  bool replayGiven = false;
+  bool recordGiven = false;
+  std::string folder;
+  std::string replayFile;
+  std::string recordFile;
+};
+
+std::string Usage();
 
 int BadUsage(const std::string& why) {
-  std::cerr << "tesselimbra: " << why << "\n" << Usage;
+  std::cerr << "tesselimbra: " << why << "\n" << Usage();
   return 2;
 }
 
 int Refuse(const std::string& why) {
   std::cerr << "tesselimbra: " << why << "\n";
   return 2;
+}
+
+// What an option does with its value (empty when it takes none): an exit code ends the program
+// there, nothing goes on to the next option.
+using OptionHandler = std::optional<int> (*)(CommandLine& line, const std::string& value);
+
+struct Option {
+  std::string_view name;
+  std::string_view argument;  // the value's name in the help; empty when the option takes none
+  std::string_view help;      // its lines in the help; empty for those named together at the end
+  OptionHandler handle;
+};
+
+// The options in the order the help shows them.
+const std::array<Option, 9> Options = {{
+    {"--scale", "N", "first window size: N times 350 rows (default: fit the display)",
+     [](CommandLine& line, const std::string& value) -> std::optional<int> {
+       if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
+           std::stoi(value) < 1 || std::stoi(value) > 16)
+         return BadUsage("--scale takes a whole number from 1 to 16");
+       line.window.scale = std::stoi(value);
+       line.windowOptionGiven = true;
+       return std::nullopt;
+     }},
+    {"--aspect", "4:3|1:1", "the shape of an EGA monitor (default) or square pixels",
+     [](CommandLine& line, const std::string& value) -> std::optional<int> {
+       if (value != "4:3" && value != "1:1") return BadUsage("--aspect takes 4:3 or 1:1");
+       line.window.squarePixels = value == "1:1";
+       line.windowOptionGiven = true;
+       return std::nullopt;
+     }},
+    {"--fullscreen", "", "start in full screen (Alt+Enter or F11 toggles)",
+     [](CommandLine& line, const std::string&) -> std::optional<int> {
+       line.window.fullscreen = true;
+       line.windowOptionGiven = true;
+       return std::nullopt;
+     }},
+    {"--record", "FILE", "write what you do in the window as a replay file",
+     [](CommandLine& line, const std::string& value) -> std::optional<int> {
+       if (value.empty()) return BadUsage("--record needs a file name, not an empty one");
+       line.recordFile = value;
+       line.recordGiven = true;
+       return std::nullopt;
+     }},
+    {"--headless", "", "run without a window, from a replay",
+     [](CommandLine& line, const std::string&) -> std::optional<int> {
+       line.headless = true;
+       return std::nullopt;
+     }},
+    {"--replay", "FILE", "the replay to run (with --headless)",
+     [](CommandLine& line, const std::string& value) -> std::optional<int> {
+       if (value.empty()) return BadUsage("--replay needs a file name, not an empty one");
+       line.replayFile = value;
+       line.replayGiven = true;
+       return std::nullopt;
+     }},
+    {"--dir", "DIR",
+     "play in DIR (default: the player's folder,\n"
+     "$XDG_DATA_HOME/tesselimbra or ~/.local/share/tesselimbra;\n"
+     "a headless run works in the current directory)",
+     [](CommandLine& line, const std::string& value) -> std::optional<int> {
+       if (value.empty()) return BadUsage("--dir needs a folder name, not an empty one");
+       line.folder = NormalFolder(value).string();
+       return std::nullopt;
+     }},
+    {"--help", "", "",
+     [](CommandLine&, const std::string&) -> std::optional<int> {
+       std::cout << Usage();
+       return 0;
+     }},
+    {"--version", "", "",
+     [](CommandLine&, const std::string&) -> std::optional<int> {
+       std::cout << "tesselimbra " << TESSELIMBRA_VERSION << " (plays TESSELIMBRA " << GameVersion << ")\n"
+                 << TESSELIMBRA_VERSION << " is this program's version; " << GameVersion
+                 << " is the game's own, as its start-up screen shows.\n";
+       return 0;
+     }},
+}};
+
+// The help: each option and its value's name in a column this wide, after two spaces, with its
+// help beside it and the help's further lines below; then the options without help, together.
+constexpr size_t OptionColumn = 19;
+
+std::string Usage() {
+  std::string text = "usage: tesselimbra [options]\n";
+  std::string together;
+  for (const Option& option : Options) {
+    if (option.help.empty()) {
+      together += (together.empty() ? "" : ", ") + std::string(option.name);
+      continue;
+    }
+    std::string left(option.name);
+    if (!option.argument.empty()) left += " " + std::string(option.argument);
+    left.resize(std::max(OptionColumn, left.size() + 1), ' ');
+    std::string_view help = option.help;
+    for (bool first = true; !help.empty() || first; first = false) {
+      const size_t end = help.find('\n');
+      text += "  " + (first ? left : std::string(OptionColumn, ' '));
+      text += help.substr(0, end);
+      text += '\n';
+      help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
+    }
+  }
+  return text + "  " + together + "\n";
+}
+
+// Reads the options in order, then checks which go together; an exit code when the program ends here.
+std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto option =
+        std::find_if(Options.begin(), Options.end(), [&](const Option& o) { return o.name == arg; });
+    if (option == Options.end()) return BadUsage("unknown option " + Printable(arg));
+    std::string value;
+    if (!option->argument.empty()) {
+      if (i + 1 >= argc) return BadUsage(arg + " needs a value");
+      value = argv[++i];
+    }
+    if (const std::optional<int> end = option->handle(line, value)) return end;
+  }
+  if (line.replayGiven && !line.headless) return BadUsage("--replay needs --headless");
+  if (line.headless && !line.replayGiven) return BadUsage("--headless needs --replay FILE");
+  if (line.headless && line.recordGiven) return BadUsage("--record records the window, not a headless run");
+  if (line.headless && line.windowOptionGiven)
+    return BadUsage("--scale, --aspect and --fullscreen are for the window");
+  return std::nullopt;
+}
+
+// Each shot of a headless run goes into its PNG file as it is taken; nothing of it is kept.
+bool WriteShotFile(const ShotPicture& shot, std::string& error) {
+  return WriteIndexedPng(std::string(shot.file), shot.pixels, shot.palette, std::string(shot.title), error);
 }
 
 // Makes the folder the game plays in its current directory, made and filled at its first start.
@@ -62,111 +202,79 @@ bool EnterPlayerFolder(const std::filesystem::path& folder) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  WindowOptions window;
-  bool headless = false;
-  bool windowOptionGiven = false;
-  bool replayGiven = false;
-  bool recordGiven = false;
-  std::string folder;
-  std::string replayFile;
-  std::string recordFile;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") {
-      std::cout << Usage;
-      return 0;
-    } else if (arg == "--version") {
-      std::cout << "tesselimbra " << TESSELIMBRA_VERSION << " (plays TESSELIMBRA " << GameVersion << ")\n"
-                << TESSELIMBRA_VERSION << " is this program's version; " << GameVersion
-                << " is the game's own, as its start-up screen shows.\n";
-      return 0;
-    } else if (arg == "--headless") {
-      headless = true;
-    } else if (arg == "--fullscreen") {
-      window.fullscreen = true;
-      windowOptionGiven = true;
-    } else if (arg == "--dir") {
-      if (i + 1 >= argc) return BadUsage(arg + " needs a value");
-      folder = argv[++i];
-      if (folder.empty()) return BadUsage("--dir needs a folder name, not an empty one");
-      folder = NormalFolder(folder).string();
-    } else if (arg == "--replay" || arg == "--record" || arg == "--scale" || arg == "--aspect") {
-      if (i + 1 >= argc) return BadUsage(arg + " needs a value");
-      const std::string value = argv[++i];
-      if (arg == "--replay" || arg == "--record") {
-        if (value.empty()) return BadUsage(arg + " needs a file name, not an empty one");
-        (arg == "--replay" ? replayFile : recordFile) = value;
-        (arg == "--replay" ? replayGiven : recordGiven) = true;
-      } else if (arg == "--scale") {
-        if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(value) < 1 || std::stoi(value) > 16)
-          return BadUsage("--scale takes a whole number from 1 to 16");
-        window.scale = std::stoi(value);
-        windowOptionGiven = true;
-      } else {
-        if (value != "4:3" && value != "1:1") return BadUsage("--aspect takes 4:3 or 1:1");
-        window.squarePixels = value == "1:1";
-        windowOptionGiven = true;
-      }
-    } else {
-      return BadUsage("unknown option " + Printable(arg));
-    }
-  }
-  if (replayGiven && !headless) return BadUsage("--replay needs --headless");
-  if (headless && !replayGiven) return BadUsage("--headless needs --replay FILE");
-  if (headless && recordGiven) return BadUsage("--record records the window, not a headless run");
-  if (headless && windowOptionGiven) return BadUsage("--scale, --aspect and --fullscreen are for the window");
-
-  // Files named on the command line are where the player was, not in the folder played in.
-  // They are opened by their absolute names and named in messages as they were given.
-  std::error_code ec;
-  const std::string replayPath = replayGiven ? std::filesystem::absolute(replayFile, ec).string() : "";
-  const std::string recordPath = recordGiven ? std::filesystem::absolute(recordFile, ec).string() : "";
-  if (folder.empty() && !headless) {
+// The folder named with --dir, or the player's folder for a window; a headless run without
+// --dir stays in the current directory. False when the folder cannot be played in.
+bool EnterFolderPlayedIn(CommandLine& line) {
+  if (line.folder.empty() && !line.headless) {
     const auto folderPath = DefaultPlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (!folderPath) return Refuse("neither XDG_DATA_HOME nor HOME names a folder; use --dir DIR");
-    folder = folderPath->string();
+    if (!folderPath) {
+      Refuse("neither XDG_DATA_HOME nor HOME names a folder; use --dir DIR");
+      return false;
+    }
+    line.folder = folderPath->string();
   }
-  if (!folder.empty() && !EnterPlayerFolder(folder)) return 2;
+  return line.folder.empty() || EnterPlayerFolder(line.folder);
+}
 
-  FolderLock folderLock;
-  if (std::string message; !folderLock.Take(std::filesystem::current_path(ec), message)) {
-    message = Printable(message);
+// One game at a time in a folder; a window's player is told in a message box as well.
+bool TakeFolder(FolderLock& folderLock, [[maybe_unused]] const CommandLine& line) {
+  std::error_code ec;
+  std::string message;
+  if (folderLock.Take(std::filesystem::current_path(ec), message)) return true;
+  message = Printable(message);
 #if TESSELIMBRA_WINDOW
-    if (!headless) ShowErrorBox(message);
+  if (!line.headless) ShowErrorBox(message);
 #endif
-    return Refuse(message);
-  }
+  Refuse(message);
+  return false;
+}
 
-  if (headless) {
-    std::string text, error;
-    if (!ReadReplayFile(replayPath, text, error))
-      return Refuse("cannot read the replay " + Printable(replayFile) + ": " + error);
-    Replay replay;
-    if (!ParseReplay(text, replay, error)) return Refuse(Printable(replayFile) + ": " + error);
-    text = std::string();
-    CatchStopSignals();
-    HeadlessHost host(std::move(replay));
-    return RunGame(host);
-  }
+int RunHeadless(const CommandLine& line, const std::string& replayPath) {
+  std::string text, error;
+  if (!ReadReplayFile(replayPath, text, error))
+    return Refuse("cannot read the replay " + Printable(line.replayFile) + ": " + error);
+  Replay replay;
+  if (!ParseReplay(text, replay, error)) return Refuse(Printable(line.replayFile) + ": " + error);
+  text = std::string();
+  CatchStopSignals();
+  HeadlessHost host(std::move(replay), WriteShotFile);
+  return RunGame(host);
+}
 
 #if TESSELIMBRA_WINDOW
+int RunWindow(CommandLine& line, const std::string& recordPath) {
   ReplayRecorder recorder;
-  if (recordGiven) window.recorder = &recorder;
-  std::unique_ptr<Host> host = MakeWindowHost(window);
-  if (recordGiven) {
+  if (line.recordGiven) line.window.recorder = &recorder;
+  std::unique_ptr<Host> host = MakeWindowHost(line.window);
+  if (line.recordGiven) {
     std::string error;
     if (!recorder.Open(recordPath, host->Now(), error))
-      return Refuse("cannot record into " + Printable(recordFile) + ": " + error);
+      return Refuse("cannot record into " + Printable(line.recordFile) + ": " + error);
   }
   ForwardHangupAndQuitAsTerm();
   return RunGame(*host);
+}
 #else
-  (void)recordPath;
+int RunWindow(CommandLine&, const std::string&) {
   std::cerr << "tesselimbra: this build has no window (SDL2 was missing when it was built); use --headless\n";
   return 2;
+}
 #endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  if (const std::optional<int> end = ReadCommandLine(argc, argv, line)) return *end;
+  // Files named on the command line are where the player was, not in the folder played in.
+  // They are opened by their absolute names and named in messages as they were given.
+  std::error_code ec;
+  const std::string replayPath =
+      line.replayGiven ? std::filesystem::absolute(line.replayFile, ec).string() : "";
+  const std::string recordPath =
+      line.recordGiven ? std::filesystem::absolute(line.recordFile, ec).string() : "";
+  if (!EnterFolderPlayedIn(line)) return 2;
+  FolderLock folderLock;
+  if (!TakeFolder(folderLock, line)) return 2;
+  return line.headless ? RunHeadless(line, replayPath) : RunWindow(line, recordPath);
 }

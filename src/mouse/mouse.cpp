@@ -1,5 +1,7 @@
 #include "mouse/mouse.h"
 
+#include "platform/register_words.h"
+
 Registers MouseRegs;
 MousePresenceRecord MousePresence;
 MouseInfoRecord MouseInfo;
@@ -33,8 +35,6 @@ void CallDriver(uint16_t function) {
   MouseRegs.ax = function;
   Intr(0x33, MouseRegs);
 }
-uint16_t Word(int16_t v) { return static_cast<uint16_t>(v); }
-int16_t Signed(uint16_t v) { return static_cast<int16_t>(v); }
 }  // namespace
 
 // Function 0: reset; AX is non-zero when a driver answered, BX the number of buttons.

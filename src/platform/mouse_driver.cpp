@@ -6,6 +6,7 @@
 #include "platform/hosting/display.h"
 #include "platform/hosting/host.h"
 #include "platform/hosting/input.h"
+#include "platform/register_words.h"
 #include "platform/testing/platform_state.h"
 
 namespace {
@@ -59,9 +60,6 @@ void ResetDriverState() {
   Driver = MouseDriver{};
   Driver.present = present;
 }
-
-uint16_t Word(int value) { return static_cast<uint16_t>(value); }
-int Signed(uint16_t value) { return static_cast<int16_t>(value); }
 
 void Interrupt33(Registers& r) {
   switch (r.ax) {

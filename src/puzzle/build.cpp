@@ -8,7 +8,7 @@
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
-#include "puzzle/play_count.h"
+#include "puzzle/play_events.h"
 #include "shell/message.h"
 
 namespace {
@@ -99,7 +99,7 @@ void BuildBoard(const BoardKind& kind) {
   MendUnsolvable(kind);
   MarkHole(kind);
   ShowMouse();
-  StartCount();
+  PlayListener().Built();
 }
 
 void DrawGrid(const BoardKind& kind) {
@@ -143,18 +143,6 @@ void ShufflePieces(const BoardKind& kind) {
 void MarkHole(const BoardKind& kind) {
   for (int c = 0; c < kind.N; ++c)
     for (int r = 0; r < kind.N; ++r) kind.Hole(c, r) = kind.Board(c, r) == 1 ? 1 : 0;
-}
-
-void ExchangeCellImages(const BoardKind& kind, Cell first, Cell second) {
-  const uint32_t size = ImageSize(125, 35, 125 + kind.W, 35 + kind.H);
-  HeapBlock firstImage(size);
-  HeapBlock secondImage(size);
-  const Point a = CellOrigin(kind, first.c, first.r);
-  const Point b = CellOrigin(kind, second.c, second.r);
-  GetImage(a.x, a.y, a.x + kind.W, a.y + kind.H, firstImage);
-  GetImage(b.x, b.y, b.x + kind.W, b.y + kind.H, secondImage);
-  PutImage(a.x, a.y, secondImage, CopyPut);
-  PutImage(b.x, b.y, firstImage, CopyPut);
 }
 
 bool CanBeSolved(int N, const std::vector<int16_t>& readingOrder) {

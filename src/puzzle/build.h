@@ -18,10 +18,6 @@ void ShufflePieces(const BoardKind& kind);
 // Hole flags: true exactly where piece 1 stands.
 void MarkHole(const BoardKind& kind);
 
-// Exchanges the whole rectangles of two cells on the screen through two heap buffers: the
-// first cell's image goes to the second cell and the second's to the first.
-void ExchangeCellImages(const BoardKind& kind, Cell first, Cell second);
-
 // Whether sliding moves can bring an N x N arrangement home. The pieces are listed in reading
 // order of their cells; piece 1 is the hole, whose home is the top-left cell. It can when the
 // parity of the permutation equals the parity of the hole's row-plus-column distance from home.

@@ -4,7 +4,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "puzzle/build.h"
-#include "puzzle/play_count.h"
+#include "puzzle/play_events.h"
 #include "puzzle/solver.h"
 #include "shell/message.h"
 
@@ -18,7 +18,7 @@ void ShowHint(const BoardKind& kind) {
   const Point at = CellOrigin(kind, next.cell % kind.N, next.cell / kind.N);
   HideMouse();
   // The whole cell rectangle, border line included, as a move exchanges it.
-  HeapBlock image(ImageSize(125, 35, 125 + kind.W, 35 + kind.H));
+  HeapBlock image(CellImageSize(kind));
   GetImage(at.x, at.y, at.x + kind.W, at.y + kind.H, image);
   PutImage(at.x, at.y, image, NotPut);
   ShowMouse();
@@ -26,5 +26,5 @@ void ShowHint(const BoardKind& kind) {
   HideMouse();
   PutImage(at.x, at.y, image, CopyPut);
   ShowMouse();
-  CountHint();
+  PlayListener().Hinted();
 }

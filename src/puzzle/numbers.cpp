@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/graph.h"
-#include "shell/main_program.h"
 #include "shell/message.h"
+#include "shell/shell_state.h"
 
 namespace {
 

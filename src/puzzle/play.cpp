@@ -3,13 +3,12 @@
 #include "mouse/mouse.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
-#include "puzzle/build.h"
 #include "puzzle/hint.h"
-#include "puzzle/play_count.h"
-#include "shell/main_program.h"
+#include "puzzle/play_events.h"
 #include "shell/main_screen.h"
 #include "shell/message.h"
 #include "shell/panels.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -39,10 +38,10 @@ void PlayPuzzle() {
   DrawMenuLabels(14);
   UseMoveCursor();
   ShowMouse();
-  EnterPlayCount();
+  PlayListener().PlayStarted();
   do {
     UpdateTimePanel(12);
-    TickPlayCount();
+    PlayListener().PlayPassed();
     if (const BoardKind* kind = BuiltKind()) ReadPlayKeys(*kind);
     GetButtonRelease(0, MouseInfo);
     if (MouseInfo.Count == 0) continue;
@@ -67,7 +66,7 @@ void PlayPuzzle() {
   OutTextXY(19, 316, "STOP-PLAY ");
   DrawMenuLabels(0);
   ShowMouse();
-  LeavePlayCount();
+  PlayListener().PlayStopped();
 }
 
 void ReadPlayKeys(const BoardKind& kind) {
@@ -118,7 +117,7 @@ void MovePiece(const BoardKind& kind, int16_t c, int16_t r, int16_t tc, int16_t 
   kind.Hole(tc, tr) = 0;
   kind.Hole(c, r) = 1;
   ShowMouse();
-  CountMove();
+  PlayListener().Moved();
 }
 
 void CheckWin(const BoardKind& kind) {
@@ -128,7 +127,7 @@ void CheckWin(const BoardKind& kind) {
       if (kind.Board(c, r) - prev != 1) return;
       prev = kind.Board(c, r);
     }
-  CountWin(kind);
+  PlayListener().Solved(kind);
   UseSmileCursor();
   ShowMessage("YOU WIN:", "You lucky dog.", 15);
 }

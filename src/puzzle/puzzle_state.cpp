@@ -1,5 +1,8 @@
 #include "puzzle/puzzle_state.h"
 
+#include "platform/graph.h"
+#include "shell/picture_area.h"
+
 BoardArray<5> Board25{};
 BoardArray<10> Board100{};
 HoleArray<5> Hole25{};
@@ -13,38 +16,35 @@ PatchArray<10> NumberUnder100;
 
 namespace {
 
-const BoardKind Kind25Description{
+constinit const BoardKind Kind25Description{
     .N = 5,
     .W = 100,
     .H = 60,
     .RandomMultiplier = 4.0,
     .LabelDx = 42,
     .LabelDy = 28,
-    .board = &Board25[0][0],
-    .hole = &Hole25[0][0],
+    .board = ColumnsOf(Board25),
+    .hole = ColumnsOf(Hole25),
     .built = &Built25,
     .numbersShown = &Numbers25Shown,
     .numberUnder = NumberUnder25.data(),
     .boardName = "Puzzle25",
 };
 
-const BoardKind Kind100Description{
+constinit const BoardKind Kind100Description{
     .N = 10,
     .W = 50,
     .H = 30,
     .RandomMultiplier = 9.0,
     .LabelDx = 15,
     .LabelDy = 12,
-    .board = &Board100[0][0],
-    .hole = &Hole100[0][0],
+    .board = ColumnsOf(Board100),
+    .hole = ColumnsOf(Hole100),
     .built = &Built100,
     .numbersShown = &Numbers100Shown,
     .numberUnder = NumberUnder100.data(),
     .boardName = "Puzzle100",
 };
-
-constexpr int PictureLeft = 125;
-constexpr int PictureTop = 35;
 
 // The index i with start + step*i < v < start + step*(i+1), both bounds excluded.
 std::optional<int16_t> StepIndex(int v, int start, int step, int count) {
@@ -83,6 +83,23 @@ std::optional<Cell> CellAtPoint(const BoardKind& kind, int x, int y) {
 
 Cell HomeCell(const BoardKind& kind, int piece) {
   return {static_cast<int16_t>((piece - 1) % kind.N), static_cast<int16_t>((piece - 1) / kind.N)};
+}
+
+uint32_t CellImageSize(const BoardKind& kind) {
+  const Point home = CellOrigin(kind, 0, 0);
+  return ImageSize(home.x, home.y, home.x + kind.W, home.y + kind.H);
+}
+
+void ExchangeCellImages(const BoardKind& kind, Cell first, Cell second) {
+  const uint32_t size = CellImageSize(kind);
+  HeapBlock firstImage(size);
+  HeapBlock secondImage(size);
+  const Point a = CellOrigin(kind, first.c, first.r);
+  const Point b = CellOrigin(kind, second.c, second.r);
+  GetImage(a.x, a.y, a.x + kind.W, a.y + kind.H, firstImage);
+  GetImage(b.x, b.y, b.x + kind.W, b.y + kind.H, secondImage);
+  PutImage(a.x, a.y, secondImage, CopyPut);
+  PutImage(b.x, b.y, firstImage, CopyPut);
 }
 
 void ResetPuzzleState() {

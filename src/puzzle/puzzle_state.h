@@ -30,22 +30,34 @@ extern bool Numbers100Shown;
 extern PatchArray<5> NumberUnder25;
 extern PatchArray<10> NumberUnder100;
 
+// The columns of the larger board kind.
+inline constexpr int MostColumns = 10;
+
+// Each column of a board or hole array, row 0 first: a cell is reached inside its own column.
+template <typename Entry, size_t N>
+constexpr std::array<Entry*, MostColumns> ColumnsOf(std::array<std::array<Entry, N>, N>& cells) {
+  static_assert(N <= MostColumns);
+  std::array<Entry*, MostColumns> columns{};
+  for (size_t c = 0; c < N; ++c) columns[c] = cells[c].data();
+  return columns;
+}
+
 // One board kind: its size, cell step, random multiplier, label offset and its own state.
 // Every puzzle operation is written once over this description.
 struct BoardKind {
-  int16_t N = 0;                     // columns and rows
-  int16_t W = 0, H = 0;              // cell step in pixels
-  double RandomMultiplier = 0.0;     // a random real times this, rounded, gives a column or row
-  int16_t LabelDx = 0, LabelDy = 0;  // label origin relative to the cell origin
-  int16_t* board = nullptr;          // N*N entries, [column][row] laid out column after column
-  uint8_t* hole = nullptr;
+  int16_t N = 0;                              // columns and rows
+  int16_t W = 0, H = 0;                       // cell step in pixels
+  double RandomMultiplier = 0.0;              // a random real times this, rounded, gives a column or row
+  int16_t LabelDx = 0, LabelDy = 0;           // label origin relative to the cell origin
+  std::array<int16_t*, MostColumns> board{};  // the N columns of the board array
+  std::array<uint8_t*, MostColumns> hole{};   // the N columns of the hole array
   bool* built = nullptr;
   bool* numbersShown = nullptr;
   std::unique_ptr<HeapBlock>* numberUnder = nullptr;  // indexed by piece number 0..N*N
   const char* boardName = "";                         // "Puzzle25" or "Puzzle100"
 
-  int16_t& Board(int c, int r) const { return board[c * N + r]; }
-  uint8_t& Hole(int c, int r) const { return hole[c * N + r]; }
+  constexpr int16_t& Board(int c, int r) const { return board[c][r]; }
+  constexpr uint8_t& Hole(int c, int r) const { return hole[c][r]; }
   bool& Built() const { return *built; }
   bool& NumbersShown() const { return *numbersShown; }
   std::unique_ptr<HeapBlock>& NumberUnder(int piece) const { return numberUnder[piece]; }
@@ -76,6 +88,12 @@ Point LabelOrigin(const BoardKind& kind, int c, int r);
 std::optional<Cell> CellAtPoint(const BoardKind& kind, int x, int y);
 // Home cell of piece p, in reading order.
 Cell HomeCell(const BoardKind& kind, int piece);
+
+// The bytes of an image buffer for the whole rectangle of one cell, its border lines included.
+uint32_t CellImageSize(const BoardKind& kind);
+// Exchanges the whole rectangles of two cells on the screen through two heap buffers: the
+// first cell's image goes to the second cell and the second's to the first.
+void ExchangeCellImages(const BoardKind& kind, Cell first, Cell second);
 
 // Start-up values: nothing built, numbers hidden, no patches held. The boards and holes are
 // cleared too, though their values mean nothing until a build.

@@ -14,16 +14,15 @@
 #include "platform/dos_files.h"
 #include "platform/graph.h"
 #include "puzzle/numbers.h"
-#include "puzzle/play_count.h"
+#include "puzzle/play_events.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/message.h"
+#include "shell/picture_area.h"
 
 namespace {
 
-constexpr int PictureLeft = 125, PictureTop = 35, PictureRight = 625, PictureBottom = 335;
-constexpr size_t PictureWidth = PictureRight - PictureLeft + 1;
-constexpr size_t PictureBytes = PictureWidth * (PictureBottom - PictureTop + 1);
+constexpr size_t PictureBytes = size_t{PictureAreaWidth} * PictureAreaHeight;
 constexpr size_t ThumbnailBytes = size_t{ThumbnailWidth} * ThumbnailHeight;
 constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 constexpr uint8_t HighestColour = 15;
@@ -220,7 +219,7 @@ void SaveGame() {
   const bool saved = WriteBytesInPlace(SavedGameFile, SavedGameNewFile, bytes.data(), bytes.size());
   if (saved) WriteSavedPalette(bytes);
   ShowMouse();
-  if (saved) SaveCountPicture();
+  if (saved) PlayListener().Saved();
   if (!saved) ShowMessage("ERROR:", "Cannot save game.", 15);
 }
 
@@ -243,10 +242,7 @@ void LoadGame() {
     }
   }
   ShowMouse();
-  if (game) {
-    LoadCountPicture();
-    StartCount();
-  }
+  if (game) PlayListener().Loaded();
   if (file.outcome == SavedGameBytes::Outcome::Gone)
     ShowMessage("NOTICE:", "No game found to load.", 15);
   else if (file.outcome == SavedGameBytes::Outcome::Unreadable)

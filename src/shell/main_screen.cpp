@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "shell/picture_area.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void FlashButton(int16_t x, int16_t y) {
 }
 
 void ClearWorkAreas() {
-  SetViewPort(125, 35, 625, 335, true);
+  SetViewPort(PictureLeft, PictureTop, PictureRight, PictureBottom, true);
   ClearViewPort();
   SetViewPort(0, 0, 639, 349, true);
   SetViewPort(13, 235, 96, 295, true);

@@ -403,7 +403,7 @@ TEST(BuildCommand, OptionFilesOfThePlayersOwnAreOfferedButNeverTouched) {
 
 // A quiet host that ends the program once it has been polled for long, so that a command
 // waiting for input it will never get fails instead of hanging.
-struct BoundedHost : QuietHost {
+struct BoundedHost : WatchingHost {
   void InputQuery(QueryKind kind) override {
     QuietHost::InputQuery(kind);
     if (queries > 100000) Halt(0);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "files/selector_support.h"
+#include "keeper/score_keeper.h"
 #include "platform/hosting/display.h"
 #include "platform/hosting/host.h"
 #include "platform/hosting/input.h"
@@ -18,7 +19,6 @@
 #include "puzzle/build.h"
 #include "puzzle/numbers.h"
 #include "puzzle/play.h"
-#include "puzzle/play_count.h"
 #include "puzzle/puzzle_fixture.h"
 
 namespace {
@@ -70,10 +70,11 @@ class HintTest : public PuzzleTest {
  protected:
   void SetUp() override {
     PuzzleTest::SetUp();
-    ResetPlayCount();
+    ResetScoreKeeper();
+    AttachScoreKeeper();
   }
   void TearDown() override {
-    ResetPlayCount();
+    ResetScoreKeeper();
     PuzzleTest::TearDown();
   }
 
@@ -115,7 +116,7 @@ TEST_F(HintTest, TheNextPieceShowsInvertedForAMomentThenExactlyAsBefore) {
   for (const Case& c : cases) {
     const BoardKind& kind = c.big ? Kind100() : Kind25();
     ResetPuzzleState();
-    ResetPlayCount();
+    Score = ScoreState{};
     host.delays.clear();
     host.visualAtDelay.clear();
     const std::vector<Cell> walked = WalkHole(kind, c.walk, seed++);
@@ -141,8 +142,8 @@ TEST_F(HintTest, TheNextPieceShowsInvertedForAMomentThenExactlyAsBefore) {
     }
     EXPECT_EQ(ReadingOrder(kind), board) << c.name;
     EXPECT_EQ(HeapInUse(), heap) << c.name;
-    EXPECT_EQ(PlayCount.hints, 1) << c.name;
-    EXPECT_EQ(PlayCount.moves, 0) << c.name;
+    EXPECT_EQ(Score.hints, 1) << c.name;
+    EXPECT_EQ(Score.moves, 0) << c.name;
   }
 }
 
@@ -164,7 +165,7 @@ TEST_F(HintTest, AfterASlideTheHintIsPlannedFromTheNewBoard) {
   // The player follows the hint: the next one is the slide after it.
   MovePiece(kind, 2, 1, 2, 2);
   EXPECT_EQ(hinted(), (Cell{2, 0}));
-  EXPECT_EQ(PlayCount.hints, 3);
+  EXPECT_EQ(Score.hints, 3);
 }
 
 TEST_F(HintTest, ASolvedBoardGetsNoHint) {
@@ -175,7 +176,7 @@ TEST_F(HintTest, ASolvedBoardGetsNoHint) {
     ShowHint(*kind);
     EXPECT_TRUE(host.delays.empty()) << kind->boardName;
     EXPECT_TRUE(ActivePageData() == before) << kind->boardName;
-    EXPECT_EQ(PlayCount.hints, 0) << kind->boardName;
+    EXPECT_EQ(Score.hints, 0) << kind->boardName;
   }
 }
 
@@ -194,7 +195,7 @@ TEST_F(HintTest, ABoardThatCannotBeSolvedSaysSoAndStaysAsItIs) {
     EXPECT_EQ(host.delays.size(), 1u) << kind->boardName;
     EXPECT_TRUE(ActivePageData() == before) << kind->boardName;
     EXPECT_EQ(ReadingOrder(*kind), board) << kind->boardName;
-    EXPECT_EQ(PlayCount.hints, 0) << kind->boardName;
+    EXPECT_EQ(Score.hints, 0) << kind->boardName;
   }
 }
 

@@ -3,12 +3,13 @@
 #include <numeric>
 
 #include "files/selector_support.h"
+#include "keeper/score_keeper.h"
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
 #include "platform/hosting/display.h"
 #include "platform/hosting/host.h"
 #include "puzzle/build.h"
-#include "puzzle/play_count.h"
+#include "puzzle/play_events.h"
 #include "puzzle/puzzle_fixture.h"
 #include "puzzle/slide_solver.h"
 #include "shell/main_screen.h"
@@ -43,6 +44,12 @@ class PlayTest : public puzzle_test::PuzzleScreenTest {
     DrawButtons();
     DrawMenuLabels(0);
     DrawTimePanel(540, 4, 13, 15, 14, 0);
+    ResetScoreKeeper();
+    AttachScoreKeeper();
+  }
+  void TearDown() override {
+    ResetScoreKeeper();
+    PuzzleScreenTest::TearDown();
   }
 
   // The solved board of a kind over a striped picture, with the hole blanked and flagged.
@@ -78,12 +85,12 @@ class PlayTest : public puzzle_test::PuzzleScreenTest {
   }
 
   // The solved board with its hole walked to `hole`, along the top row and then down, and the
-  // count started afresh.
+  // score started afresh as for a new board.
   static void SetUpHoleAt(const BoardKind& kind, Cell hole) {
     SetUpSolved(kind);
     for (int16_t c = 0; c < hole.c; ++c) MovePiece(kind, static_cast<int16_t>(c + 1), 0, c, 0);
     for (int16_t r = 0; r < hole.r; ++r) MovePiece(kind, hole.c, static_cast<int16_t>(r + 1), hole.c, r);
-    StartCount();
+    PlayListener().Built();
   }
 
   const Shot& ShotNamed(const std::string& file) const {
@@ -112,6 +119,9 @@ Page WithCellsExchanged(const Page& before, const BoardKind& kind, Cell a, Cell 
 // Everything below the title bar, whose clock may tick.
 void ExpectSameBelowTitle(const Page& expected, const char* name) {
   const Page& page = ActivePageData();
+  const auto below = static_cast<std::ptrdiff_t>(25 * ScreenWidth);
+  if (std::equal(page.begin() + below, page.end(), expected.begin() + below)) return;
+  // Where they differ first.
   for (int y = 25; y < ScreenHeight; ++y)
     for (int x = 0; x < ScreenWidth; ++x)
       ASSERT_EQ(At(page, x, y), At(expected, x, y)) << name << " at " << x << "," << y;
@@ -167,6 +177,92 @@ TEST_F(PlayTest, AClickMovesThePieceBesideTheHoleAndNothingElse) {
     } else {
       EXPECT_EQ(kind.Board(0, 0), 2) << c.name;
       ExpectSameBelowTitle(before, c.name);
+    }
+  }
+}
+
+// Every state two runs compare: the board, the hole flags, the screen and the score.
+struct PlayState {
+  BoardArray<5> board25;
+  BoardArray<10> board100;
+  HoleArray<5> hole25;
+  HoleArray<10> hole100;
+  Page page;
+  ScoreState score;
+
+  static PlayState Now() { return {Board25, Board100, Hole25, Hole100, ActivePageData(), Score}; }
+  // The best wins kept go too: both runs find none.
+  void Restore() const {
+    std::filesystem::remove(BestWinsFile);
+    Board25 = board25;
+    Board100 = board100;
+    Hole25 = hole25;
+    Hole100 = hole100;
+    ActivePageForWriting() = page;
+    Score = score;
+  }
+};
+
+// The cells around the hole, seen from it: a piece slides in only from one of its four sides.
+struct Side {
+  const char* name;
+  int dc, dr;
+  bool slides;
+};
+const Side Sides[] = {
+    {"left of the hole", -1, 0, true}, {"right of the hole", 1, 0, true}, {"above the hole", 0, -1, true},
+    {"below the hole", 0, 1, true},    {"up and left", -1, -1, false},    {"up and right", 1, -1, false},
+    {"down and left", -1, 1, false},   {"down and right", 1, 1, false},   {"the hole itself", 0, 0, false},
+    {"two to the left", -2, 0, false}, {"two to the right", 2, 0, false}, {"two above", 0, -2, false},
+    {"two below", 0, 2, false},
+};
+
+TEST_F(PlayTest, AClickedPieceSlidesInFromEachSideOfTheHoleAtEdgesAndCorners) {
+  const Page face = ActivePageData();
+  for (const BoardKind* kind : {&Kind25(), &Kind100()}) {
+    const int16_t last = static_cast<int16_t>(kind->N - 1);
+    const Cell holes[] = {{0, 0}, {last, 0}, {0, last}, {last, last}, {2, 0},
+                          {0, 2}, {last, 2}, {2, last}, {2, 2}};
+    for (const Cell hole : holes) {
+      ResetPuzzleState();
+      ActivePageForWriting() = face;
+      SetUpHoleAt(*kind, hole);
+      const PlayState start = PlayState::Now();
+      for (const Side& side : Sides) {
+        const std::string name = std::string(kind->boardName) + " hole " + std::to_string(hole.c) + "," +
+                                 std::to_string(hole.r) + ", " + side.name;
+        start.Restore();
+        const int c = hole.c + side.dc, r = hole.r + side.dr;
+        const bool onBoard = c >= 0 && c <= last && r >= 0 && r <= last;
+        // The middle of the cell; one off the board is clicked just beyond the board's edge there.
+        const Point at = CellOrigin(*kind, c, r);
+        const int x = std::clamp(at.x + kind->W / 2, PictureLeft - 3, PictureRight + 3);
+        const int y = std::clamp(at.y + kind->H / 2, PictureTop - 3, PictureBottom + 3);
+        ASSERT_TRUE(Play("wait 10\nclick " + std::to_string(x) + " " + std::to_string(y) +
+                         "\nwait 10\nclick 50 320\n"))
+            << name;
+        const PlayState after = PlayState::Now();
+        start.Restore();
+        if (onBoard && side.slides) {
+          const int16_t piece = kind->Board(c, r);
+          after.Restore();
+          EXPECT_EQ(kind->Board(hole.c, hole.r), piece) << name;
+          EXPECT_EQ(kind->Board(c, r), 1) << name;
+          for (int col = 0; col < kind->N; ++col)
+            for (int row = 0; row < kind->N; ++row)
+              ASSERT_EQ(kind->Hole(col, row), col == c && row == r) << name << " at " << col << "," << row;
+          ExpectSameBelowTitle(WithCellsExchanged(start.page, *kind, hole,
+                                                  Cell{static_cast<int16_t>(c), static_cast<int16_t>(r)}),
+                               name.c_str());
+          EXPECT_EQ(after.score.moves, 1) << name;
+        } else {
+          EXPECT_TRUE(after.board25 == start.board25 && after.board100 == start.board100) << name;
+          EXPECT_TRUE(after.hole25 == start.hole25 && after.hole100 == start.hole100) << name;
+          after.Restore();
+          ExpectSameBelowTitle(start.page, name.c_str());
+          EXPECT_EQ(after.score.moves, 0) << name;
+        }
+      }
     }
   }
 }
@@ -293,28 +389,6 @@ struct Arrow {
 // Each arrow moves the piece on the side it points away from, the way it points.
 const Arrow Arrows[] = {{"left", 75, 1, 0}, {"right", 77, -1, 0}, {"up", 72, 0, 1}, {"down", 80, 0, -1}};
 
-// Every state the two runs compare: the board, the hole flags, the screen and the count.
-struct PlayState {
-  BoardArray<5> board25;
-  BoardArray<10> board100;
-  HoleArray<5> hole25;
-  HoleArray<10> hole100;
-  Page page;
-  PlayCountState count;
-
-  static PlayState Now() { return {Board25, Board100, Hole25, Hole100, ActivePageData(), PlayCount}; }
-  // The best wins kept go too: both runs find none.
-  void Restore() const {
-    std::filesystem::remove(BestWinsFile);
-    Board25 = board25;
-    Board100 = board100;
-    Hole25 = hole25;
-    Hole100 = hole100;
-    ActivePageForWriting() = page;
-    PlayCount = count;
-  }
-};
-
 TEST_F(PlayTest, EachArrowIsTheClickOnThePieceItMovesAtEdgesAndCorners) {
   const Page face = ActivePageData();
   for (const BoardKind* kind : {&Kind25(), &Kind100()}) {
@@ -370,8 +444,8 @@ TEST_F(PlayTest, EachArrowIsTheClickOnThePieceItMovesAtEdgesAndCorners) {
         EXPECT_TRUE(ShotNamed("later.png").pixels == keyLater.pixels) << name << ": the win popup or none";
         EXPECT_EQ(ShotNamed("after.png").title, keyShot.title) << name;
         EXPECT_EQ(ShotNamed("later.png").title, keyLater.title) << name;
-        EXPECT_EQ(byClick.count.moves, byKey.count.moves) << name;
-        EXPECT_EQ(byKey.count.moves, 1) << name;
+        EXPECT_EQ(byClick.score.moves, byKey.score.moves) << name;
+        EXPECT_EQ(byKey.score.moves, 1) << name;
         // Only the right arrow from (1, 0) and the down arrow from (0, 1) bring piece 2 or N + 1 home.
         const bool wins =
             (hole == Cell{1, 0} && arrow.scan == 77) || (hole == Cell{0, 1} && arrow.scan == 80);
@@ -459,7 +533,7 @@ TEST(PlayReplay, KeysTypedDuringPlayNeverReachALaterNameField) {
   const std::string patterns =
       "click 50 40\nwait 200\n" + PressAt(40, 34) + Keys("COFFEE\r") + PressAt(145, 41) + "wait 300\n";
   RunReplay(BuildThe25 + EnterPlay + typing + patterns);
-  EXPECT_EQ(PlayCount.picture, "COFFEE") << "the name field read only what was typed into it";
+  EXPECT_EQ(Score.picture, "COFFEE") << "the name field read only what was typed into it";
   EXPECT_FALSE(Built25);
 }
 

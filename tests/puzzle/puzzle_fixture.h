@@ -18,7 +18,8 @@
 #include "platform/hosting/display.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
-#include "shell/main_program.h"
+#include "shell/picture_area.h"
+#include "shell/shell_state.h"
 #include "support/glyph_check.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
@@ -27,8 +28,6 @@
 namespace puzzle_test {
 
 namespace fs = std::filesystem;
-
-inline constexpr int PictureLeft = 125, PictureTop = 35, PictureRight = 625, PictureBottom = 335;
 
 inline uint8_t PageAt(const Page& p, int x, int y) { return p[y * ScreenWidth + x]; }
 
@@ -92,8 +91,8 @@ inline std::string LaidOut(const BoardKind& kind, const Page& page) {
   std::string bytes = kind.N == 5 ? "Puzzle25\r\n" : "Puzzle100\r\n";
   for (int r = 0; r < kind.N; ++r)
     for (int c = 0; c < kind.N; ++c) bytes += std::to_string(kind.Board(c, r)) + " ";
-  for (int y = 35; y <= 335; ++y)
-    for (int x = 125; x <= 625; ++x) bytes += static_cast<char>(PageAt(page, x, y));
+  for (int y = PictureTop; y <= PictureBottom; ++y)
+    for (int x = PictureLeft; x <= PictureRight; ++x) bytes += static_cast<char>(PageAt(page, x, y));
   bytes += "\r\n";
   for (int y = 236; y <= 294; ++y)
     for (int x = 14; x <= 96; ++x) bytes += static_cast<char>(Thumbnail.At(x, y));

@@ -77,4 +77,23 @@ TEST(BoardKind, IndexesItsOwnArraysByColumnAndRow) {
   EXPECT_EQ(Board25[3][1], 0);
 }
 
+// Every cell of a kind reached through its description, written and read back. A constant
+// evaluation refuses any access past the end of an array, the inner arrays of the columns too.
+template <int N>
+constexpr bool EveryCellIsItsOwn() {
+  BoardArray<N> board{};
+  HoleArray<N> hole{};
+  const BoardKind kind{.N = N, .board = ColumnsOf(board), .hole = ColumnsOf(hole)};
+  for (int c = 0; c < N; ++c)
+    for (int r = 0; r < N; ++r) {
+      kind.Board(c, r) = static_cast<int16_t>(N * c + r + 1);
+      kind.Hole(c, r) = static_cast<uint8_t>(c == r);
+    }
+  for (int c = 0; c < N; ++c)
+    for (int r = 0; r < N; ++r)
+      if (board[c][r] != N * c + r + 1 || hole[c][r] != (c == r)) return false;
+  return true;
+}
+static_assert(EveryCellIsItsOwn<5>() && EveryCellIsItsOwn<10>());
+
 }  // namespace

@@ -15,38 +15,11 @@
 #include "platform/testing/platform_state.h"
 #include "puzzle/numbers.h"
 #include "puzzle/puzzle_fixture.h"
+#include "support/game_snapshot.h"
 
 namespace {
 
 using namespace puzzle_test;
-
-// Everything LOAD may change, and the label patches it may give back.
-struct GameSnapshot {
-  BoardArray<5> board25{};
-  BoardArray<10> board100{};
-  HoleArray<5> hole25{};
-  HoleArray<10> hole100{};
-  bool built25 = false, built100 = false, shown25 = false, shown100 = false;
-  size_t heap_bytes = 0;
-  Page page{};
-  ThumbnailPixels thumbnail;
-
-  static GameSnapshot Take() {
-    return {Board25,        Board100,        Hole25,      Hole100,          Built25,  Built100,
-            Numbers25Shown, Numbers100Shown, HeapInUse(), ActivePageData(), Thumbnail};
-  }
-  // What differs from another snapshot, empty when nothing does.
-  std::string Differences(const GameSnapshot& o) const {
-    std::string d;
-    if (board25 != o.board25 || hole25 != o.hole25) d += " 25-piece board;";
-    if (board100 != o.board100 || hole100 != o.hole100) d += " 100-piece board;";
-    if (built25 != o.built25 || built100 != o.built100) d += " built flags;";
-    if (shown25 != o.shown25 || shown100 != o.shown100 || heap_bytes != o.heap_bytes) d += " labels;";
-    if (page != o.page) d += " screen;";
-    if (thumbnail.cells != o.thumbnail.cells) d += " thumbnail;";
-    return d;
-  }
-};
 
 class SavedGameTest : public PuzzleTest {
  protected:
@@ -125,8 +98,8 @@ TEST_F(SavedGameTest, LoadRestoresTheSavedGameExactly) {
     for (int y = 0; y < ScreenHeight; ++y)
       for (int x = 0; x < ScreenWidth; ++x) {
         const bool inPicture = x >= 125 && x <= 625 && y >= 35 && y <= 335;
-        if (inPicture) pictureWrong += PageAt(loaded.page, x, y) != PageAt(saved.page, x, y);
-        if (!inPicture) outsideChanged += PageAt(loaded.page, x, y) != PageAt(live.page, x, y);
+        if (inPicture) pictureWrong += PageAt(loaded.pages[0], x, y) != PageAt(saved.pages[0], x, y);
+        if (!inPicture) outsideChanged += PageAt(loaded.pages[0], x, y) != PageAt(live.pages[0], x, y);
       }
     EXPECT_EQ(pictureWrong, 0);
     EXPECT_EQ(outsideChanged, 0) << "LOAD draws only the picture area";

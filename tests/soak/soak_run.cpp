@@ -17,8 +17,10 @@
 #include <thread>
 
 #include "files/file_list.h"
-#include "host/headless_host.h"
-#include "host/replay.h"
+#include "host/common/printable.h"
+#include "host/common/replay.h"
+#include "host/headless/headless_host.h"
+#include "main/main_program.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/hosting/display.h"
@@ -28,7 +30,7 @@
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
 #include "puzzle/thumbnail.h"
-#include "shell/main_program.h"
+#include "shell/picture_area.h"
 
 namespace fs = std::filesystem;
 
@@ -36,8 +38,6 @@ namespace {
 
 // ---- Geometry, from the rules of the screen ----------------------------------------------
 
-constexpr int AreaLeft = 125, AreaTop = 35, AreaRight = 625, AreaBottom = 335;
-constexpr int AreaWidth = AreaRight - AreaLeft + 1, AreaHeight = AreaBottom - AreaTop + 1;
 using Area = std::vector<uint8_t>;  // the picture area, row by row
 
 // The selector opened at text cell (30, 5).
@@ -45,16 +45,16 @@ constexpr int DialogX = 240, DialogY = 70;
 
 uint8_t PageAt(const Page& page, int x, int y) { return page[static_cast<size_t>(y) * ScreenWidth + x]; }
 uint8_t& AreaAt(Area& area, int x, int y) {
-  return area[static_cast<size_t>(y - AreaTop) * AreaWidth + static_cast<size_t>(x - AreaLeft)];
+  return area[static_cast<size_t>(y - PictureTop) * PictureAreaWidth + static_cast<size_t>(x - PictureLeft)];
 }
 uint8_t AreaAt(const Area& area, int x, int y) {
-  return area[static_cast<size_t>(y - AreaTop) * AreaWidth + static_cast<size_t>(x - AreaLeft)];
+  return area[static_cast<size_t>(y - PictureTop) * PictureAreaWidth + static_cast<size_t>(x - PictureLeft)];
 }
 
 Area PictureOf(const Page& page) {
-  Area area(static_cast<size_t>(AreaWidth) * AreaHeight);
-  for (int y = AreaTop; y <= AreaBottom; ++y)
-    for (int x = AreaLeft; x <= AreaRight; ++x) AreaAt(area, x, y) = PageAt(page, x, y);
+  Area area(static_cast<size_t>(PictureAreaWidth) * PictureAreaHeight);
+  for (int y = PictureTop; y <= PictureBottom; ++y)
+    for (int x = PictureLeft; x <= PictureRight; ++x) AreaAt(area, x, y) = PageAt(page, x, y);
   return area;
 }
 
@@ -87,7 +87,7 @@ Area FramedPicture(Area picture, const Kind& k) {
   };
   for (int r = 0; r < k.n; ++r)
     for (int c = 0; c < k.n; ++c) {
-      const int x = AreaLeft + k.w * c, y = AreaTop + k.h * r;
+      const int x = PictureLeft + k.w * c, y = PictureTop + k.h * r;
       for (int i = 1; i <= 3; ++i) {
         vline(x + i, y + i, y + k.h - i, 15);
         hline(x + i, x + k.w - i, y + i, 15);
@@ -99,8 +99,8 @@ Area FramedPicture(Area picture, const Kind& k) {
       rect(x, y, x + k.w, y + k.h, 0);
       rect(x + 3, y + 3, x + k.w - 3, y + k.h - 3, 14);
     }
-  for (int y = AreaTop; y <= AreaTop + k.h; ++y)
-    for (int x = AreaLeft; x <= AreaLeft + k.w; ++x) AreaAt(picture, x, y) = 0;
+  for (int y = PictureTop; y <= PictureTop + k.h; ++y)
+    for (int x = PictureLeft; x <= PictureLeft + k.w; ++x) AreaAt(picture, x, y) = 0;
   return picture;
 }
 
@@ -113,8 +113,8 @@ Area PiecesTakenHome(const Area& shown, const std::vector<int16_t>& board, const
       const int hc = p % k.n, hr = p / k.n;
       for (int dy = 0; dy <= k.h; ++dy)
         for (int dx = 0; dx <= k.w; ++dx)
-          AreaAt(home, AreaLeft + k.w * hc + dx, AreaTop + k.h * hr + dy) =
-              AreaAt(shown, AreaLeft + k.w * c + dx, AreaTop + k.h * r + dy);
+          AreaAt(home, PictureLeft + k.w * hc + dx, PictureTop + k.h * hr + dy) =
+              AreaAt(shown, PictureLeft + k.w * c + dx, PictureTop + k.h * r + dy);
     }
   return home;
 }
@@ -452,8 +452,8 @@ class Generator {
       const int kind = Uniform(1, 100);
       int x = 0, y = 0;
       if (kind <= 80) {
-        x = Uniform(AreaLeft - 3, AreaRight + 3);
-        y = Uniform(AreaTop - 3, AreaBottom + 3);
+        x = Uniform(PictureLeft - 3, PictureRight + 3);
+        y = Uniform(PictureTop - 3, PictureBottom + 3);
       } else {
         // Anywhere but STOP-PLAY: the menu buttons are dead while playing.
         do {
@@ -705,7 +705,7 @@ class Checker {
   void Slide(const Step& step) {
     const Kind k = KindOf(built_);
     for (const auto& [x, y] : step.clicks) {
-      const int c = StepOf(x, AreaLeft, k.w, k.n), r = StepOf(y, AreaTop, k.h, k.n);
+      const int c = StepOf(x, PictureLeft, k.w, k.n), r = StepOf(y, PictureTop, k.h, k.n);
       if (c < 0 || r < 0) continue;
       for (const auto& [dc, dr] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
         const int tc = c + dc, tr = r + dr;
@@ -813,8 +813,8 @@ class Checker {
     for (int r = 0; r < k.n; ++r)
       for (int c = 0; c < k.n; ++c) {
         const int p = board[static_cast<size_t>(r * k.n + c)] - 1;
-        const int x0 = AreaLeft + k.w * c, y0 = AreaTop + k.h * r;
-        const int hx = AreaLeft + k.w * (p % k.n), hy = AreaTop + k.h * (p / k.n);
+        const int x0 = PictureLeft + k.w * c, y0 = PictureTop + k.h * r;
+        const int hx = PictureLeft + k.w * (p % k.n), hy = PictureTop + k.h * (p / k.n);
         // With the numbers shown, the label boxes are left out.
         const int lx = x0 + kind.LabelDx, ly = y0 + kind.LabelDy;
         for (int dy = 0; dy <= k.h; ++dy)

@@ -1,6 +1,6 @@
 #pragma once
-// Hosts and helpers for tests: a quiet host for platform units, and whole game runs from
-// replay text.
+// Hosts and helpers for tests: a quiet host that watches the screen for platform units, and
+// whole game runs from replay text.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/headless_host.h"
-#include "host/replay.h"
+#include "host/common/replay.h"
+#include "host/headless/headless_host.h"
+#include "host/quiet/quiet_host.h"
+#include "main/main_program.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
@@ -21,46 +23,21 @@
 #include "platform/mouse_driver.h"
 #include "platform/program.h"
 #include "platform/testing/platform_state.h"
-#include "shell/main_program.h"
 
-// Counts queries and delays on a virtual clock; never ends the program.
-class QuietHost : public Host {
+// The quiet host that also keeps what the player saw when each delay began.
+class WatchingHost : public QuietHost {
  public:
-  bool HasPointingDevice() override { return mouse; }
-  bool OpenDisplay(std::string& reason) override {
-    reason = "no display here";
-    return display;
-  }
-  void CloseDisplay() override { ++closes; }
-  void InputQuery(QueryKind) override {
-    ++queries;
-    now_ms += 1;
-  }
   void Delay(int delay_ms) override {
-    delays.push_back(delay_ms);
     visualAtDelay.push_back(VisualPage());
     cursorShownAtDelay.push_back(MouseDriverState().cursorShown);
-    if (duringDelay) duringDelay();
-    now_ms += delay_ms;
+    QuietHost::Delay(delay_ms);
   }
-  HostDateTime Now() override { return clock; }
-  int64_t SteadyMs() override { return now_ms; }
-  void SetTitle(const std::string& title) override { titles.push_back(title); }
 
-  bool mouse = true;
-  bool display = true;
-  int closes = 0;
-  int queries = 0;
-  int64_t now_ms = 0;
-  std::vector<int> delays;
   std::vector<Page> visualAtDelay;  // what the player saw when each delay began
   std::vector<bool> cursorShownAtDelay;
-  std::function<void()> duringDelay;  // input arriving while a delay runs
-  HostDateTime clock;
-  std::vector<std::string> titles;  // every title handed over, in order
 };
 
-// Platform services reset, a quiet host installed and graphics open on page 0.
+// Platform services reset, a watching quiet host installed and graphics open on page 0.
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,7 +58,7 @@ class PlatformTest : public ::testing::Test {
   }
   uint8_t Pixel(int x, int y) const { return ActivePageData()[y * ScreenWidth + x]; }
 
-  QuietHost host;
+  WatchingHost host;
   std::ostringstream out, err;
 };
 

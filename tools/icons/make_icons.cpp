@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "host/quiet/quiet_host.h"
+#include "main/main_program.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "picture/pcx_reader.h"
 #include "platform/graph.h"
 #include "platform/hosting/display.h"
-#include "platform/hosting/host.h"
 #include "platform/program.h"
 #include "puzzle/build.h"
 #include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
-#include "shell/main_program.h"
 
 namespace fs = std::filesystem;
 
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   }
   PictureName = picture.filename().string();
   ResetGameState();
-  StillHost host;
+  QuietHost host;
   RunDosProgram(host, MakeBoard);
   if (LoadStatus != PcxStatusNone) {
     std::cerr << "make_icons: " << picture << ": " << LoadStatus << "\n";

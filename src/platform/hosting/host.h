@@ -43,21 +43,6 @@ class Host {
   virtual void SetTitle(const std::string& title) = 0;
 };
 
-// A host without a player, for programs that only draw with the game (the icon maker, the
-// benchmarks): a mouse that never moves, a display that always opens, every query and delay
-// returning at once, and a clock that stands still.
-class StillHost : public Host {
- public:
-  bool HasPointingDevice() override { return true; }
-  bool OpenDisplay(std::string&) override { return true; }
-  void CloseDisplay() override {}
-  void InputQuery(QueryKind) override {}
-  void Delay(int) override {}
-  HostDateTime Now() override { return {}; }
-  int64_t SteadyMs() override { return 0; }
-  void SetTitle(const std::string&) override {}
-};
-
 void InstallHost(Host* host);
 Host& CurrentHost();
 bool HostInstalled();

@@ -174,11 +174,30 @@ TEST(ConvertColours, DitheringKeepsTheMeanColour) {
   EXPECT_EQ(distinct, 1);
 }
 
-// The written file, read by the format's rules: header fields, the colour map at each code's
-// levels times 85, runs that end within their plane, and every pixel's colour number.
+// The written file, read by the format's rules: header fields, the colour map, runs that end
+// within their plane, and every pixel's colour number. The picture's codes are those of the EGA's
+// default palette, whose colours are the well-known sixteen of the PC.
 TEST(ConvertPcx, FileHoldsThePictureInFourRunLengthPlanes) {
   Picture picture;
-  for (size_t i = 0; i < 16; ++i) picture.codes[i] = static_cast<uint8_t>(i * 4 + 1);
+  picture.codes = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  const std::array<std::array<uint8_t, 3>, 16> colourMap = {{
+      {0, 0, 0},        // black
+      {0, 0, 170},      // blue
+      {0, 170, 0},      // green
+      {0, 170, 170},    // cyan
+      {170, 0, 0},      // red
+      {170, 0, 170},    // magenta
+      {170, 85, 0},     // brown
+      {170, 170, 170},  // light grey
+      {85, 85, 85},     // dark grey
+      {85, 85, 255},    // light blue
+      {85, 255, 85},    // light green
+      {85, 255, 255},   // light cyan
+      {255, 85, 85},    // light red
+      {255, 85, 255},   // light magenta
+      {255, 255, 85},   // yellow
+      {255, 255, 255}   // white
+  }};
   picture.colours.resize(static_cast<size_t>(PictureWidth) * PictureHeight);
   std::mt19937 random(7);
   for (int y = 0; y < PictureHeight; ++y) {
@@ -203,15 +222,7 @@ TEST(ConvertPcx, FileHoldsThePictureInFourRunLengthPlanes) {
   EXPECT_EQ(d.bytesPerLine % 2, 0);
   EXPECT_FALSE(d.runCrossesPlane);
   EXPECT_FALSE(d.trailingBytes);
-  for (size_t k = 0; k < 16; ++k) {
-    const int code = picture.codes[k];
-    const int red = ((code >> 2) & 1) * 2 + ((code >> 5) & 1),
-              green = ((code >> 1) & 1) * 2 + ((code >> 4) & 1), blue = (code & 1) * 2 + ((code >> 3) & 1);
-    EXPECT_EQ(d.colourMap[k],
-              (std::array<uint8_t, 3>{static_cast<uint8_t>(red * 85), static_cast<uint8_t>(green * 85),
-                                      static_cast<uint8_t>(blue * 85)}))
-        << "entry " << k;
-  }
+  for (size_t k = 0; k < 16; ++k) EXPECT_EQ(d.colourMap[k], colourMap[k]) << "entry " << k;
   EXPECT_EQ(d.colours, picture.colours);
 }
 

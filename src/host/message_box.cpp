@@ -1,8 +1,0 @@
-#include "host/message_box.h"
-
-#include <SDL.h>
-
-void ShowErrorBox(const std::string& text) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "TESSELIMBRA", text.c_str(), nullptr) != 0)
-    SDL_ClearError();
-}

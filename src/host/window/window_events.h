@@ -1,0 +1,71 @@
+#pragma once
+// The window's events delivered to the mouse driver and the keyboard as they are taken, and
+// written to a recording when one is kept.
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "host/common/replay_recorder.h"
+#include "host/window/window_input.h"
+#include "host/window/window_screen.h"
+
+// Which pointer positions a recording writes: a position already written is skipped, unless
+// the program has put the pointer elsewhere since (the driver no longer holds it where the
+// last delivery left it).
+struct RecordedPointer {
+  int recordedX = -1;  // last position written, -1 before the first
+  int recordedY = -1;
+  int driverX = -1;  // where the driver held the pointer after the last delivery
+  int driverY = -1;
+};
+bool ShouldRecordMove(const RecordedPointer& last, int screenX, int screenY, int driverXBefore,
+                      int driverYBefore);
+
+// The changes a button event of the window makes to the driver, given whether the driver holds
+// that button. A press the driver already holds brings first the release it missed; a release of
+// a button it does not hold brings first the press it missed: after the window lost its focus
+// in a press (the driver was told of a release then), the window system keeps the next press.
+struct ButtonChanges {
+  int count = 0;
+  std::array<bool, 2> down{};  // each change: pressed (true) or released
+};
+ButtonChanges ButtonEventChanges(bool driverHolds, bool down);
+
+class WindowEvents {
+ public:
+  // What the player does goes to the recorder, if there is one, timed from now on.
+  WindowEvents(WindowScreen& screen, ReplayRecorder* recorder)
+      : screen_(screen), recorder_(recorder), recording_start_(std::chrono::steady_clock::now()) {}
+
+  // Delivers what is pending; whether there was anything.
+  bool DeliverPending();
+  // Waits up to timeout_ms for an event, then delivers it and what followed it.
+  bool WaitAndDeliver(int timeout_ms);
+  // A screenshot the player asked for since the last call: None, Screenshot or ScreenshotPixels.
+  KeyMeaning TakeScreenshotRequest();
+
+ private:
+  void Handle(const SDL_Event& event);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void HandleKey(const SDL_KeyboardEvent& event);
+  void PointerAt(int windowX, int windowY);
+  void DeliverPointer(int screenX, int screenY);
+  void DeliverButton(uint8_t sdlButton, bool down);
+  void DeliverButtonChange(uint8_t sdlButton, bool down);
+  // The buttons the driver holds are released: the window no longer sees what the mouse does.
+  void ReleaseHeldButtons();
+  void PushKey(uint8_t code);
+  [[noreturn]] void CloseRequested();
+  int64_t RecordingTime_ms() const;
+
+  WindowScreen& screen_;
+  bool Recording() const { return recorder_ != nullptr && recorder_->IsOpen(); }
+
+  ReplayRecorder* recorder_ = nullptr;
+  std::chrono::steady_clock::time_point recording_start_{};
+  RecordedPointer pointer_;
+  KeyMeaning screenshot_ = KeyMeaning::None;
+};

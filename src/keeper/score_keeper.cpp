@@ -1,0 +1,117 @@
+#include "keeper/score_keeper.h"
+
+#include "platform/desktop.h"
+#include "puzzle/play_events.h"
+#include "puzzle/puzzle_state.h"
+
+ScoreState Score;
+
+namespace {
+
+// Adds the time since the last tick while PLAY runs and the board is not yet won.
+void AddPlayedTime() {
+  if (!Score.playing) return;
+  const int64_t now = SteadyClockMs();
+  if (!Score.solved && now > Score.lastTickMs) Score.playedMs += now - Score.lastTickMs;
+  Score.lastTickMs = now;
+}
+
+void ShowScoreTitle() { SetWindowTitle(ScoreTitle(Score)); }
+
+// A picture name that stays one word on its line.
+std::string CleanPictureName(const std::string& name) {
+  std::string clean;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) > ' ' && c != 127) clean.push_back(c);
+  return clean.empty() ? NoPictureName : clean;
+}
+
+// A new board's score: moves, hints and time from 0.
+void StartScore() {
+  Score.moves = 0;
+  Score.hints = 0;
+  Score.playedMs = 0;
+  Score.solved = false;
+  Score.newBest = false;
+  Score.lastTickMs = Score.playing ? SteadyClockMs() : 0;
+  ShowScoreTitle();
+}
+
+class ScoreKeeper final : public PlayEvents {
+ public:
+  void PictureLoaded(const std::string& name) override { Score.picture = CleanPictureName(name); }
+  void PictureFailed() override { Score.picture = NoPictureName; }
+  void Built() override { StartScore(); }
+  // The picture name of a game saved in this run comes back when it is loaded.
+  void Loaded() override {
+    Score.picture = Score.savedPicture.empty() ? SavedGamePictureName : Score.savedPicture;
+    StartScore();
+  }
+  void Saved() override { Score.savedPicture = Score.picture; }
+  void PlayStarted() override {
+    Score.playing = true;
+    Score.lastTickMs = SteadyClockMs();
+    ShowScoreTitle();
+  }
+  void PlayPassed() override {
+    AddPlayedTime();
+    ShowScoreTitle();
+  }
+  void PlayStopped() override {
+    AddPlayedTime();
+    Score.playing = false;
+    ShowScoreTitle();
+  }
+  void Moved() override {
+    AddPlayedTime();
+    if (!Score.solved) ++Score.moves;
+    ShowScoreTitle();
+  }
+  void Hinted() override {
+    AddPlayedTime();
+    if (!Score.solved) ++Score.hints;
+    ShowScoreTitle();
+  }
+  // The score stands from here; the win is kept when it is the best and came without hints.
+  void Solved(const BoardKind& kind) override {
+    AddPlayedTime();
+    if (Score.solved) return;
+    Score.solved = true;
+    // A win the hints led to is not the player's own: it is never kept.
+    if (Score.hints == 0)
+      Score.newBest = KeepWin({Score.picture, kind.Pieces(), Score.moves, Score.playedMs / 1000});
+    ShowScoreTitle();
+  }
+};
+
+ScoreKeeper Keeper;
+
+}  // namespace
+
+std::string PlayedTime(int64_t played_ms) {
+  const int64_t seconds = played_ms / 1000;
+  const auto two = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  if (seconds < 3600) return std::to_string(seconds / 60) + ":" + two(seconds % 60);
+  return std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
+}
+
+std::string ScoreTitle(const ScoreState& score) {
+  const std::string moves = std::to_string(score.moves) + (score.moves == 1 ? " move" : " moves");
+  const std::string hints =
+      score.hints == 0 ? "" : " - " + std::to_string(score.hints) + (score.hints == 1 ? " hint" : " hints");
+  if (score.solved)
+    return "TESSELIMBRA - solved in " + moves + " - " + PlayedTime(score.playedMs) + hints +
+           (score.newBest ? " - a new best" : "");
+  if (score.playing) return "TESSELIMBRA - " + moves + " - " + PlayedTime(score.playedMs) + hints;
+  return "TESSELIMBRA";
+}
+
+void AttachScoreKeeper() {
+  AttachPlayListener(&Keeper);
+  ShowScoreTitle();
+}
+
+void ResetScoreKeeper() {
+  AttachPlayListener(nullptr);
+  Score = ScoreState{};
+}

@@ -1,0 +1,157 @@
+#include "main/main_program.h"
+
+#include "files/file_list.h"
+#include "files/selector.h"
+#include "keeper/score_keeper.h"
+#include "mouse/mouse.h"
+#include "picture/game_palette.h"
+#include "picture/pcx_reader.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/program.h"
+#include "puzzle/build.h"
+#include "puzzle/numbers.h"
+#include "puzzle/patterns.h"
+#include "puzzle/play.h"
+#include "puzzle/puzzle_state.h"
+#include "puzzle/saved_game.h"
+#include "puzzle/thumbnail.h"
+#include "shell/main_screen.h"
+#include "shell/panels.h"
+#include "shell/shell_state.h"
+
+int16_t MenuChoice = 0;
+int16_t ColumnOffset = 0;
+ExitProcedure PreviousExitHook = nullptr;
+
+namespace {
+
+// The two start-up stops: a line on a cleared text screen, then back to DOS.
+[[noreturn]] void StopInTextMode(const std::string& message) {
+  ClrScr();
+  TextColor(15);
+  GotoXY(20, 12);
+  WriteLn(message);
+  Halt(0);
+}
+
+}  // namespace
+
+void CheckMouse() {
+  ResetMouse(MousePresence);
+  if (!MousePresence.Installed) StopInTextMode("Sorry - Requires mouse.");
+}
+
+void RegisterGraphicsDriver() {
+  if (RegisterBGIdriver(EgaVgaDriverImage) < 0) StopInTextMode("Graphics board required - Program aborted.");
+}
+
+void OpenGraphics() {
+  UseBiosOutput();
+  PreviousExitHook = ExitProc;
+  ExitProc = CloseGraphics;
+  int driver = EgaDriver;
+  int mode = EgaHighMode;
+  InitGraph(driver, mode, " ");
+  ClearDevice();
+}
+
+void CloseGraphics() {
+  ExitProc = PreviousExitHook;
+  ClearDevice();
+  CloseGraph();
+  ClrScr();
+}
+
+void CheckMenuColumn() {
+  ColumnOffset = -9;
+  GetMouseState(MouseInfo);
+  ClickX = MouseInfo.X;
+  if (ClickX > 9 && ClickX < 101) ColumnOffset = 0;
+}
+
+// Rows of 20 pixels from y = 35; neighbouring bands share a row and the later test wins.
+void GetMenuChoice() {
+  MenuChoice = 0;
+  GetMouseState(MouseInfo);
+  ClickY = MouseInfo.Y;
+  for (int16_t k : {1, 2, 3, 4, 5, 6, 7, 9})
+    if (ClickY > 14 + 20 * k && ClickY < 36 + 20 * k) MenuChoice = static_cast<int16_t>(ColumnOffset + k);
+}
+
+void RunMenuCommand(int16_t choice) {
+  switch (choice) {
+    case 1: LoadPattern(); break;
+    case 2: BuildPuzzle(); break;
+    case 3: PlayPuzzle(); break;
+    case 4: LoadGame(); break;
+    case 5: SaveGame(); break;
+    case 6: ViewThumbnail(); break;
+    case 7: ToggleNumbers(); break;
+    case 9: CloseGraphics(); Halt(0);
+    default: break;
+  }
+}
+
+void MainProgram() {
+  ResetPuzzleState();
+  CheckMouse();
+  ClearThumbnail();
+  RegisterGraphicsDriver();
+  OpenGraphics();
+  // The score keeper hears the commands from here on; the window shows its title.
+  AttachScoreKeeper();
+  InitBlockText();
+  InitGamePalette();
+  ApplyGamePalette();
+  // The face is drawn on page 0 while page 1 is on view, then shown in one step.
+  SetVisualPage(1);
+  SetActivePage(0);
+  Delay(100);
+  DrawMainScreen();
+  DrawButtons();
+  DrawMenuLabels(0);
+  DrawDatePanel(5, 4, 13, 15, 14, 0);
+  UpdateDatePanel(12);
+  DrawTimePanel(540, 4, 13, 15, 14, 0);
+  UpdateTimePanel(12);
+  ShowSplash();
+  SetVisualPage(0);
+  SetMousePos(105, 85);
+  for (;;) {
+    SetMouseXRange(0, 639);
+    SetMouseYRange(0, 349);
+    UseHandCursor();
+    ShowMouse();
+    do {
+      UpdateTimePanel(12);
+      GetButtonRelease(0, MouseInfo);
+    } while (MouseInfo.Count == 0);
+    CheckMenuColumn();
+    GetMenuChoice();
+    if ((MenuChoice >= 1 && MenuChoice <= 7) || MenuChoice == 9)
+      FlashButton(10, static_cast<int16_t>(15 + 20 * MenuChoice));
+    RunMenuCommand(MenuChoice);
+  }
+}
+
+void ResetGameState() {
+  MenuChoice = 0;
+  ColumnOffset = 0;
+  PreviousExitHook = nullptr;
+  ResetShellState();
+  ResetMouseState();
+  ResetPuzzleState();
+  ClearThumbnail();
+  ResetPanels();
+  ResetFileList();
+  ResetSelector();
+  ResetGamePalette();
+  ResetPcxReader();
+  ResetScoreKeeper();
+}
+
+int RunGame(Host& host) {
+  ResetGameState();
+  return RunDosProgram(host, MainProgram);
+}
