@@ -8,6 +8,7 @@
 
 #include "files/file_list.h"
 #include "platform/program.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "main/main_program.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
+#include "platform/hosting/standard_streams.h"
+#include "platform/testing/file_faults.h"
 
 namespace {
 

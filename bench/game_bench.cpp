@@ -7,6 +7,7 @@
 #include "host/headless/headless_host.h"
 #include "main/main_program.h"
 #include "platform/dos.h"
+#include "platform/hosting/standard_streams.h"
 
 namespace {
 

@@ -16,7 +16,10 @@
 #include "picture/pcx_reader.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
 #include "platform/program.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 

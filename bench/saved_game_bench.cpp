@@ -11,7 +11,10 @@
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/standard_streams.h"
 #include "platform/program.h"
+#include "platform/testing/platform_state.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
 

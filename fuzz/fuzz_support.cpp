@@ -13,7 +13,9 @@
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/hosting/host.h"
 #include "platform/program.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 

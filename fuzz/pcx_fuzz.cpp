@@ -8,6 +8,8 @@
 #include "fuzz_support.h"
 #include "picture/pcx_reader.h"
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
+#include "platform/testing/file_faults.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t codeBits = 0;
   for (char c : palette) codeBits |= static_cast<uint8_t>(c);
   Require((codeBits & 0xC0) == 0, "every colour-map entry is an EGA code");
-  Require(PcxFile.handle == nullptr, "the picture file is closed");
+  Require(!TextFileOpen(PcxFile), "the picture file is closed");
   Require(ActivePageNumber() == 0 && VisualPageNumber() == 0, "page 0 stays active and shown");
   // Eight pixels at a time: any bit above the four of a colour number shows in the sum of bits.
   const Page& page0 = ActivePageData();

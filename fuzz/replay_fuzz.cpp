@@ -13,6 +13,9 @@
 #include "main/main_program.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/standard_streams.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
+#include "platform/testing/platform_state.h"
 #include "puzzle/numbers.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Keeps the layers apart and the code formatted: no SDL outside the window host, and no direct clock,
-# random, file, exit or sleep calls in the game, which goes through the platform for all of them.
-# The build enforces the same walls (src/platform/forbidden.h); this check names every offending line at once.
+# Keeps the layers apart and the code formatted: no SDL outside the window host; no direct clock,
+# random, file, output, exit or wait calls in the game or the platform, which go through the
+# platform's services for all of them (only the platform's file services make host file calls); and
+# no include of a file in a layer above the includer's, nor of the platform's host or testing side
+# from the game. The build enforces the same walls (src/platform/forbidden.h and the include folders
+# of CMakeLists.txt); this check names every offending line at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -10,41 +13,201 @@ status=0
 # The sources of some folders, tracked or new (not ignored); folders that do not exist yet hold none.
 sources() { git ls-files --cached --others --exclude-standard -- "$@" | grep -E '\.(cpp|h)$' || true; }
 
-# Prints the lines of the files that match; true when there are some. Any grep failure ends the check.
+# Prints the lines of the files that match, outside // comments; true when there are some.
 matches() {
   local pattern=$1; shift
   [ $# -gt 0 ] || return 1
-  local rc=0
-  grep -nHE -- "$pattern" "$@" || rc=$?
-  case $rc in
-    0) return 0 ;;
-    1) return 1 ;;
-    *) echo "check-source: grep failed (status $rc)" >&2; exit 2 ;;
-  esac
+  local found
+  found=$(pattern=$pattern awk '{ line = $0; sub(/\/\/.*/, "", line) } line ~ ENVIRON["pattern"] { print FILENAME ":" FNR ": " $0 }' "$@") ||
+    { echo "check-source: awk failed" >&2; exit 2; }
+  [ -n "$found" ] || return 1
+  printf '%s\n' "$found"
 }
 
-mapfile -t game < <(sources src/shell src/mouse src/puzzle src/picture src/files)
+# Every file of the list but those of the rooms given after "--".
+except() {
+  local -a files=() skip=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do files+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  skip=("$@")
+  local file room keep
+  for file in "${files[@]}"; do
+    keep=1
+    for room in "${skip[@]}"; do
+      case $file in "$room"|"$room"/*) keep=0 ;; esac
+    done
+    [ $keep -eq 0 ] || printf '%s\n' "$file"
+  done
+}
+
+# ---- The call rules -------------------------------------------------------------------------
+
+mapfile -t game < <(sources src/shell src/mouse src/puzzle src/picture src/files src/main src/keeper)
 # forbidden.h names the calls it takes away, so it is left out of the searches for them.
 mapfile -t platform < <(sources src/platform | grep -v '^src/platform/forbidden\.h$')
 mapfile -t headless < <(sources src/host/common src/host/headless src/host/png src/host/quiet)
 if [ ${#game[@]} -eq 0 ] || [ ${#platform[@]} -eq 0 ]; then
   echo "check-source: found no game or platform sources"; exit 2
 fi
+# The platform's rooms that are there to make the host's file calls (CMakeLists.txt builds the same
+# ones with TESSELIMBRA_FILE_SERVICES), and the one that names the process's standard streams.
+file_services=(src/platform/files src/platform/plain/atomic_file.cpp)
+standard_streams=(src/platform/standard_streams.cpp)
+mapfile -t walled < <(printf '%s\n' "${game[@]}" "${platform[@]}")
+mapfile -t walled_no_files < <(except "${walled[@]}" -- "${file_services[@]}")
+mapfile -t walled_no_streams < <(except "${walled[@]}" -- "${standard_streams[@]}")
 
 if matches '#include *[<"](SDL2/)?SDL' "${game[@]}" "${platform[@]}" "${headless[@]}"; then
   echo "check-source: SDL is used outside the window host"; status=1
 fi
-forbidden='\b(std::)?(time|localtime|gmtime|rand|srand|fopen|freopen|exit|_Exit|quick_exit|abort|sleep|usleep|nanosleep|sleep_for|sleep_until|system|getenv)\s*\('
-if matches "$forbidden" "${game[@]}"; then
-  echo "check-source: the game calls the C library directly; use the platform"; status=1
+# A call of one of the names: not a member (after . or ->), perhaps std:: or :: first.
+call() { printf '(^|[^.>:[:alnum:]_])((std)?::)?(%s)[[:space:]]*[(]' "$1"; }
+# One of the names as a word.
+word() { printf '(^|[^[:alnum:]_])(%s)([^[:alnum:]_]|$)' "$1"; }
+clocks='time|clock|clock_getres|gettimeofday|timespec_get|localtime|localtime_r|gmtime|gmtime_r|ctime|ctime_r|times|ftime'
+if matches "$(call "$clocks")" "${walled[@]}" ||
+  matches "$(call clock_gettime)" "${walled_no_files[@]}" ||
+  matches "$(word 'system_clock|steady_clock|high_resolution_clock|file_clock|utc_clock|tai_clock|gps_clock')" "${walled[@]}"; then
+  echo "check-source: a clock is read past the host; ask the platform for the time (GetDate, GetTime, Delay)"; status=1
 fi
-if matches '\b(system_clock|steady_clock|high_resolution_clock)\b' "${game[@]}" "${platform[@]}"; then
-  echo "check-source: a clock of <chrono> is read past the host; ask the platform for the time"; status=1
+random='rand|srand|rand_r|random|srandom|drand48|erand48|lrand48|nrand48|mrand48|jrand48|srand48|getrandom|getentropy|arc4random'
+if matches "$(call "$random")" "${walled[@]}" || matches "$(word random_device)" "${walled[@]}"; then
+  echo "check-source: random numbers are taken past the platform; use its RandomReal"; status=1
 fi
-if matches '#include *<(chrono|thread|ctime|time\.h|cstdlib|stdlib\.h|fstream|iostream|filesystem|random|unistd\.h)>' \
-  "${game[@]}"; then
-  echo "check-source: the game includes a header it must reach through the platform"; status=1
+files='fopen|freopen|fdopen|tmpfile|tmpnam|remove|rename|renameat|renameat2|unlink|unlinkat|open|openat|creat|read|write|fwrite|opendir|mkdir|rmdir|truncate|stat|lstat|access|flock'
+if matches "$(call "$files")" "${walled_no_files[@]}" ||
+  matches "$(word 'ifstream|ofstream|fstream|filesystem')" "${walled[@]}"; then
+  echo "check-source: a file is reached past the platform's file services"; status=1
 fi
+output='printf|fprintf|dprintf|vprintf|vfprintf|puts|fputs|putchar|putc|fputc|perror'
+if matches "$(call "$output")" "${walled[@]}" ||
+  matches "$(word 'stdout|stderr')" "${walled[@]}" ||
+  matches "$(word 'cout|cerr|clog|wcout|wcerr|wclog')" "${walled_no_streams[@]}"; then
+  echo "check-source: output goes past the platform's console and its standard streams"; status=1
+fi
+process='exit|_Exit|quick_exit|abort|atexit|at_quick_exit|system|popen|fork|execv|execvp|execve|execl|execlp|getenv|secure_getenv|sleep|usleep|nanosleep|clock_nanosleep|pause|alarm|sleep_for|sleep_until|select|raise|kill|syscall'
+if matches "$(call "$process")" "${walled[@]}" || matches "$(call poll)" "${walled_no_files[@]}"; then
+  echo "check-source: the program ends or waits past the platform; use Halt, RunError or Delay"; status=1
+fi
+# What would switch the build's walls off, or go round them.
+if matches '(#pragma|_Pragma).*(diagnostic|poison)|__builtin_(printf|puts|putchar|abort|exit|trap)|#undef +(system_clock|steady_clock|high_resolution_clock|file_clock|sleep_for|sleep_until)' \
+  "${walled[@]}"; then
+  echo "check-source: the game and the platform keep the build's walls as they are"; status=1
+fi
+banned_headers='chrono|thread|mutex|condition_variable|shared_mutex|future|semaphore|stop_token|latch|barrier|random|fstream|filesystem'
+host_headers='ctime|time[.]h|cstdlib|stdlib[.]h|cstdio|stdio[.]h|unistd[.]h|fcntl[.]h|dirent[.]h|poll[.]h|sys/[a-z_]+[.]h'
+if matches "#include *<($banned_headers)>" "${walled[@]}" ||
+  matches "#include *<($host_headers)>" "${walled_no_files[@]}" ||
+  matches '#include *<iostream>' "${walled_no_streams[@]}"; then
+  echo "check-source: the game or the platform includes a header it must reach through the platform"; status=1
+fi
+
+# ---- The include graph ----------------------------------------------------------------------
+
+# The layers, low to high: a file may include a file of its own layer or of one below. A room is a
+# folder of src/ (or one file of it); a room that does not exist yet simply holds no file. Rooms
+# marked "walled" are not for the game: no game file includes them, except where the last column
+# lets one in. The platform's own sources (.cpp files and the rooms of its services) implement its
+# faces and sit with them.
+#   room                 layer  walled  may also include
+layers="
+platform/plain             0    walled
+platform/face              1    -
+platform/hosting           2    walled
+platform/testing           2    walled
+platform/desktop.h         2    walled
+platform/sources           2    walled
+mouse                      3    -
+picture                    3    -
+shell                      4    -
+files                      5    -
+puzzle                     6    -
+keeper                     7    -       platform/desktop.h
+main                       8    -
+app                        9    walled
+host                       9    walled
+"
+game_rooms=" mouse shell files picture puzzle keeper main "
+# Checks every include of the files named on standard input against the layers; the converter's
+# files may reach only the platform's plain helpers (and the player's folder code of src/app).
+check_graph() {
+  layers=$layers game_rooms=$game_rooms awk '
+    function room_of(p) {
+      if (p ~ /^platform\/plain\//) return "platform/plain"
+      if (p ~ /^platform\/hosting\//) return "platform/hosting"
+      if (p ~ /^platform\/testing\//) return "platform/testing"
+      if (p == "platform/desktop.h") return "platform/desktop.h"
+      if (p ~ /^platform\/[^\/]+\/./) return "platform/sources"
+      if (p ~ /^platform\/[^\/]+\.h$/) return "platform/face"
+      if (p ~ /^platform\//) return "platform/sources"
+      if (p ~ /^[^\/]+\//) { sub(/\/.*/, "", p); return p }
+      return ""
+    }
+    BEGIN {
+      rows = split(ENVIRON["layers"], row, "\n")
+      for (i = 1; i <= rows; i++) {
+        if (split(row[i], field, " ") < 3) continue
+        layer[field[1]] = field[2]
+        walled[field[1]] = field[3] == "walled"
+        for (j = 4; j in field; j++) letin[field[1] " " field[j]] = 1
+      }
+      failed = 0
+    }
+    function refuse(message) {
+      print message
+      failed = 1
+    }
+    FNR == 1 {
+      file = FILENAME
+      relative = file
+      converter = sub(/^tools\/convert\//, "", relative)
+      sub(/^src\//, "", relative)
+      from = room_of(relative)
+    }
+    /^[ \t]*#[ \t]*include[ \t]*[<"]/ {
+      target = $0
+      sub(/^[^<"]*[<"]/, "", target)
+      sub(/[>"].*/, "", target)
+      if (target ~ /\.\./) { print file ": includes " target " by a relative path; name it from src/"; failed = 1; next }
+      to = room_of(target)
+      if (!(to in layer)) next
+      if (converter) {
+        if (to != "platform/plain" && to != "app") {
+          print file ": includes " target "; the converter uses only the platform'"'"'s plain helpers"
+          failed = 1
+        }
+        next
+      }
+      if (!(from in layer) || (from " " to) in letin) next
+      if (layer[to] + 0 > layer[from] + 0)
+        refuse(file ": includes " target ", of " to " (layer " layer[to] ") above " from " (layer " layer[from] ")")
+      else if (index(ENVIRON["game_rooms"], " " from " ") && walled[to])
+        refuse(file ": includes " target ", which is not the game'"'"'s to see")
+    }
+    END { exit failed }' "$@"
+}
+mapfile -t graphed < <(sources src; sources tools/convert | grep -v '^tools/convert/tests/')
+# Nor does a game file name what the platform's other faces declare, as its own declaration would
+# let it call them: the functions and types declared at the top level of the hosting, testing and
+# plain headers that the game face does not declare as well, and, but for the keeper's, those of
+# platform/desktop.h.
+declared() { sed -E 's@//.*@@' "$@" | grep -E '^[A-Za-z]' | grep -oE '\<[A-Z][A-Za-z0-9_]*\>[[:space:]]*[({]|\<(class|struct|enum class|using)[[:space:]]+[A-Z][A-Za-z0-9_]*' |
+  grep -oE '[A-Z][A-Za-z0-9_]*' | sort -u; }
+mapfile -t face_headers < <(sources src/platform | grep -E '^src/platform/[^/]+\.h$' | grep -v -e forbidden.h -e desktop.h)
+mapfile -t other_headers < <(sources src/platform/hosting src/platform/testing src/platform/plain | grep '\.h$')
+hidden=$(comm -23 <(declared "${other_headers[@]}") <(declared "${face_headers[@]}") | paste -sd'|')
+desktop=$(comm -23 <(declared src/platform/desktop.h) <(declared "${face_headers[@]}") | paste -sd'|')
+mapfile -t not_keeper < <(except "${game[@]}" -- src/keeper)
+if { [ -n "$hidden" ] && matches "$(word "$hidden")" "${game[@]}"; } ||
+  { [ -n "$desktop" ] && matches "$(word "$desktop")" "${not_keeper[@]}"; }; then
+  echo "check-source: the game names what only the hosts or the tests may use"; status=1
+fi
+if ! check_graph "${graphed[@]}"; then
+  echo "check-source: an include goes up a layer or through a wall (the layers are at the top of this part)"
+  status=1
+fi
+
+# ---- Formatting -----------------------------------------------------------------------------
 
 # The code follows the project's .clang-format.
 if ! command -v clang-format >/dev/null; then

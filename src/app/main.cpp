@@ -26,6 +26,7 @@
 #include "host/png/shot_files.h"
 #include "host/window/window_host.h"  // the options are parsed in every build
 #include "main/main_program.h"
+#include "platform/hosting/host.h"
 #include "shell/main_screen.h"
 
 namespace {

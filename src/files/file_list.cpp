@@ -43,28 +43,6 @@ std::string ListedName(const std::string& name) {
   return part;
 }
 
-bool WriteFileInPlace(const std::string& name, const std::string& newName,
-                      const std::function<void(TextFile&)>& write) {
-  IoCheckingOff checkingOff;
-  TextFile f;
-  Assign(f, newName);
-  RewriteTemporary(f);
-  if (IOResult() != 0) return false;
-  write(f);
-  // A failed write blocks the operations after it, so one look at the end tells.
-  Close(f);
-  int error = IOResult();
-  if (error == 0) {
-    ReplaceWithTemporary(f, name);
-    error = IOResult();
-  }
-  if (error == 0) return true;
-  // Only the temporary this write made goes; a file of newName's own name is never touched.
-  EraseTemporary(f);
-  IOResult();
-  return false;
-}
-
 bool EntryGreater(const std::string& a, const std::string& b) {
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {

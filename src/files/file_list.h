@@ -2,10 +2,7 @@
 // The directory list the file selector shows, and the small file utilities around it.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
-
-struct TextFile;
 
 // Entries 1 to 99, each a name of at most 12 characters.
 inline constexpr int16_t FileListEntries = 99;
@@ -38,11 +35,6 @@ enum class NewFileOutcome { Made, AlreadyThere, Failed };
 NewFileOutcome CreateNewEmptyFile(const std::string& name);
 // Erases the file when FileExists holds for it; otherwise does nothing.
 void DeleteFileIfExists(const std::string& name);
-// Writes a temporary of its own beside name (newName with a suffix no other process uses) with
-// write, then puts it in place of name in one step; false when any step failed, with the
-// temporary gone and name untouched.
-bool WriteFileInPlace(const std::string& name, const std::string& newName,
-                      const std::function<void(TextFile&)>& write);
 // Rebuilds FileList and FileCount: the name parts of the entries matching the mask, sorted.
 void ScanDirectory(const std::string& mask);
 

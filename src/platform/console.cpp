@@ -5,6 +5,9 @@
 #include "platform/dos.h"
 #include "platform/glyphs.h"
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/standard_streams.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 

@@ -22,5 +22,3 @@ void WriteLn(const std::string& text = "");
 void WriteCharacter(uint8_t c);
 // Console output through the video BIOS instead of direct video-memory writes.
 void UseBiosOutput();
-
-void ResetConsole();

@@ -1,6 +1,7 @@
 #include "platform/desktop.h"
 
-#include "platform/host.h"
+#include "platform/hosting/host.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 

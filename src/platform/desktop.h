@@ -10,5 +10,3 @@ void SetWindowTitle(const std::string& title);
 // The title handed last; empty before the first.
 const std::string& WindowTitle();
 int64_t SteadyClockMs();
-
-void ResetDesktop();

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <exception>
-#include <iostream>
 #include <new>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/hosting/host.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 
@@ -22,10 +22,6 @@ struct RunTimeState {
 RunTimeState RunTime;
 // Bytes in live blocks: each block gives back its own size, so this follows the blocks, not a reset.
 size_t HeapInUseBytes = 0;
-
-// Where console text and reports go: the process's wiring, set by whoever runs the program.
-std::ostream* OutStream = nullptr;
-std::ostream* ErrStream = nullptr;
 
 constexpr uint16_t FirstFarSegment = 0x1000;
 
@@ -84,6 +80,8 @@ ExitProcedure& ExitProc = RunTime.exitProc;
 
 void Halt(int exitCode) { throw ProgramHalt{exitCode, ""}; }
 
+namespace {
+
 std::string RunErrorText(int errorNumber) {
   switch (errorNumber) {
     case FileNotFoundError: return "File not found";
@@ -106,6 +104,8 @@ std::string RunErrorText(int errorNumber) {
   }
 }
 
+}  // namespace
+
 void RunError(int errorNumber, const std::string& what, const std::string& fileName) {
   std::string report = "Runtime error " + std::to_string(errorNumber) + ": " + RunErrorText(errorNumber);
   if (!what.empty()) report += " (" + what + (fileName.empty() ? "" : " " + fileName) + ")";
@@ -118,13 +118,6 @@ void RunExitProcedures() {
     ExitProc = nullptr;
     next();
   }
-}
-
-std::ostream& StandardOutput() { return OutStream ? *OutStream : std::cout; }
-std::ostream& StandardError() { return ErrStream ? *ErrStream : std::cerr; }
-void SetStandardStreams(std::ostream* out, std::ostream* err) {
-  OutStream = out;
-  ErrStream = err;
 }
 
 // ---- Heap ------------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 
 // ---- Delay and clock -------------------------------------------------------------------
@@ -39,8 +38,6 @@ struct ProgramHalt {
 [[noreturn]] void Halt(int exitCode);
 // Stops the program as the run-time does: exit procedures, then the report on standard error.
 [[noreturn]] void RunError(int errorNumber, const std::string& what, const std::string& fileName = "");
-// Runs the chain of exit procedures until none is left.
-void RunExitProcedures();
 
 // The run-time's error numbers that the program can meet.
 inline constexpr int FileNotFoundError = 2;
@@ -51,12 +48,6 @@ inline constexpr int DiskReadError = 100;
 inline constexpr int DiskWriteError = 101;
 inline constexpr int InvalidNumericFormatError = 106;
 inline constexpr int HeapOverflowError = 203;
-std::string RunErrorText(int errorNumber);
-
-// Where console text goes in text mode, and where run-time reports go.
-std::ostream& StandardOutput();
-std::ostream& StandardError();
-void SetStandardStreams(std::ostream* out, std::ostream* err);
 
 // ---- Heap ------------------------------------------------------------------------------
 
@@ -77,10 +68,6 @@ class HeapBlock {
   std::unique_ptr<uint8_t[]> bytes_;
 };
 
-// Bytes the heap can still give; unlimited unless a limit was set (tests set one).
-void SetHeapLimit(size_t limit_bytes);
-size_t HeapInUse();
-
 // ---- Far pointers ----------------------------------------------------------------------
 
 // A segment:offset pair standing for a block of the program's memory, so that a register
@@ -91,7 +78,3 @@ struct FarPointer {
 };
 FarPointer FarPointerTo(const void* block);
 const void* ResolveFarPointer(FarPointer pointer);
-
-// Puts every run-time service back to its start-up state: seed, exit procedure, heap limit
-// and the far-pointer table.
-void ResetDos();

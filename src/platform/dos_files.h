@@ -8,8 +8,8 @@
 // Files the program creates get the upper-case spelling of the name it gave. A name with
 // nothing before its point (".PCX", or none at all) names no file, whatever the host holds.
 #include <cstdint>
-#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,16 +32,19 @@ int IOResult();
 
 // ---- Text files ------------------------------------------------------------------------
 
+// The host file behind an open text file; only the file services know it.
+struct OpenTextFile;
+
 struct TextFile {
-  std::string name;             // DOS name given to Assign
-  std::FILE* handle = nullptr;  // open host file, or null
-  bool forWriting = false;
-  uint64_t bytesMoved = 0;    // bytes read or written since the file was opened
-  std::string temporaryPath;  // the host file RewriteTemporary made for it, until replaced or erased
-  TextFile() = default;
+  std::string name;  // DOS name given to Assign
+  TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile();  // closes a file still open, writing nothing more
+
+ private:
+  friend struct TextFileServices;
+  std::unique_ptr<OpenTextFile> open_;  // null while closed
 };
 
 void Assign(TextFile& f, const std::string& name);
@@ -50,9 +53,6 @@ void Rewrite(TextFile& f);  // create, or truncate to length 0, for writing
 // Creates the named file for writing only when no entry of that name (any case) is there:
 // an existing one, whatever it is, is left as it is and gives error 80.
 void RewriteNew(TextFile& f);
-// Creates a new file beside the named one under a host name no other process uses, for
-// writing; the DOS name stays the one given, for messages and fault points.
-void RewriteTemporary(TextFile& f);
 void Close(TextFile& f);
 
 // The next byte unchanged; at the physical end 26 (1Ah), without advancing or error.
@@ -89,16 +89,15 @@ bool FileOpensForReadWrite(const std::string& name);
 bool FilePresent(const std::string& name);
 // Erases the named file (checking applies).
 void EraseFile(const std::string& name);
-// Puts the closed file source in the place of target in one step, replacing target if it
-// exists: whoever opens target finds either its old content or all of source's, never a
-// mix. Source's bytes reach the disk first. An existing target keeps its host spelling, a
-// new one gets the upper-case name; a read-only target or a directory is not replaced
-// (error 5). Checking applies.
-void ReplaceFile(const std::string& source, const std::string& target);
-// The same for the closed temporary of f, which is then no longer f's.
-void ReplaceWithTemporary(TextFile& f, const std::string& target);
-// Closes f and erases the temporary RewriteTemporary made for it, and nothing else; no error.
-void EraseTemporary(TextFile& f);
+// Writes a new file with write and puts it in place of name in one step: whoever opens name
+// finds either its old content or all of the new, never a mix, and the new bytes reach the disk
+// before they take its place. The new file is a temporary of its own beside name (newName, the
+// process id and a number: NEWNAME.<pid>.<n>, so that no other process writes it), made new and
+// never through a symlink. An existing name keeps its host spelling, a new one gets the upper-case
+// name; a read-only name or a directory is not replaced. False when any step failed, with the
+// temporary gone and name untouched; never stops the program.
+bool WriteFileInPlace(const std::string& name, const std::string& newName,
+                      const std::function<void(TextFile&)>& write);
 
 // ---- Locks -----------------------------------------------------------------------------
 
@@ -150,48 +149,3 @@ void FindNext(SearchRec& rec);
 // Splits a path into directory (up to the last '\' or ':'), name (up to the first point
 // after that, at most 8 characters) and extension (with its point).
 void FSplit(const std::string& path, std::string& dir, std::string& name, std::string& ext);
-
-// Pure rules, apart for testing.
-// True when the DOS wildcard mask (e.g. "*.PCX", "A?C.*") matches the 8.3 name, any case.
-bool MaskMatches(const std::string& mask, const std::string& name83);
-// True when the host name is already a valid 8.3 name (before upper-casing).
-bool IsValid83Name(const std::string& hostName);
-
-// ---- Fault points --------------------------------------------------------------------
-
-// What a test can make the host's file system do, as a full disk, a failing disk or a folder
-// without read permission would (root ignores permissions, so these stand in for them).
-enum class FileFaultKind {
-  None,
-  Write,          // a write is cut short after afterBytes bytes of the file: error 101
-  Read,           // a read fails once afterBytes bytes of the file have been read: error 100
-  ListDirectory,  // listing the folder fails, as for a folder that cannot be read
-};
-struct FileFault {
-  FileFaultKind kind = FileFaultKind::None;
-  std::string name;  // the DOS name of the file, any case; empty for every file
-  uint64_t afterBytes = 0;
-};
-// One fault at a time. It stays armed through the resets of a whole-program run until it is
-// disarmed, so a test arms it before the run and disarms it after.
-void ArmFileFault(const FileFault& fault);
-void DisarmFileFault();
-// Called with the DOS name each time a file is opened for reading, just before the open, so
-// that a test can make the file vanish or shrink after the program has looked at it. Stays
-// until replaced; nullptr removes it.
-void SetBeforeOpenHook(std::function<void(const std::string& name)> hook);
-// Arms a fault for as long as it lives.
-class ScopedFileFault {
- public:
-  explicit ScopedFileFault(const FileFault& fault) { ArmFileFault(fault); }
-  ~ScopedFileFault() { DisarmFileFault(); }
-  ScopedFileFault(const ScopedFileFault&) = delete;
-  ScopedFileFault& operator=(const ScopedFileFault&) = delete;
-};
-// How many times the file services have read a folder's entries from the host, so that a test
-// can tell a kept listing from a new one. Folders whose changes the kernel reports are followed
-// through those reports unless a test turns that off, to try the way taken where none come.
-uint64_t FolderReadCount();
-void SetFolderChangeReports(bool on);
-
-void ResetDosFiles();

@@ -1,68 +1,158 @@
 #pragma once
 // Forced into every game and platform source (the build adds -include): the calls that would
-// reach past the platform to the real machine become compile errors, so that the clock, the
-// random numbers, the files, the exit and every wait go through the platform and a headless
-// run stays deterministic. Only the hosts and the program's entry may use them.
+// reach past the platform to the real machine are compile errors, so that the clock, the random
+// numbers, the files, the output, the exit and every wait go through the platform and a headless
+// run stays deterministic. Only the hosts and the program's entry may make them.
 //
-// The standard headers that declare these names come first, so that their own declarations
-// are read before the names are taken away, and so do those whose templates use the names
-// (<algorithm>'s random_shuffle calls rand); a source can still include them afterwards.
-#include <unistd.h>
+// Each C library function of those families is declared once more here, marked deprecated with
+// the way to go, and from here on the use of anything deprecated is an error. A declaration over
+// again changes nothing for the system headers, which come after this file and declare the same
+// functions, and the compilers never warn of what happens inside those headers: the C++ library
+// keeps its own uses, and every use in our code is refused. This file reads no header that declares
+// a name it bans. The file services (built with TESSELIMBRA_FILE_SERVICES) keep the host file calls
+// they are there to make.
+//
+// The C++ library's clocks, threads, random devices, streams and file systems come in headers
+// that the build's include folders wall off; the clocks and waits are also renamed or refused
+// here, for a header that brings them along.
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
+// The types that the declarations below name, and no function of the families.
+#include <sys/types.h>
 
-#define TESSELIMBRA_FORBIDDEN(what) _Pragma(what) 0
+#pragma GCC diagnostic error "-Wdeprecated-declarations"
 
-#undef time
-#define time(...) TESSELIMBRA_FORBIDDEN("GCC error \"time: ask the platform for GetDate/GetTime\"")
-#undef localtime
-#define localtime(...) TESSELIMBRA_FORBIDDEN("GCC error \"localtime: ask the platform for GetDate/GetTime\"")
-#undef gmtime
-#define gmtime(...) TESSELIMBRA_FORBIDDEN("GCC error \"gmtime: ask the platform for GetDate/GetTime\"")
-#undef rand
-#define rand(...) TESSELIMBRA_FORBIDDEN("GCC error \"rand: use the platform's RandomReal\"")
-#undef srand
-#define srand(...) TESSELIMBRA_FORBIDDEN("GCC error \"srand: the platform's RandSeed is the seed\"")
-#undef exit
-#define exit(...) TESSELIMBRA_FORBIDDEN("GCC error \"exit: use Halt, which unwinds to the program's entry\"")
-#undef _Exit
-#define _Exit(...) \
-  TESSELIMBRA_FORBIDDEN("GCC error \"_Exit: use Halt, which unwinds to the program's entry\"")
-#undef quick_exit
-#define quick_exit(...) TESSELIMBRA_FORBIDDEN("GCC error \"quick_exit: use Halt\"")
-#undef abort
-#define abort(...) TESSELIMBRA_FORBIDDEN("GCC error \"abort: use Halt or RunError\"")
-#undef sleep
-#define sleep(...) TESSELIMBRA_FORBIDDEN("GCC error \"sleep: use the platform's Delay\"")
-#undef usleep
-#define usleep(...) TESSELIMBRA_FORBIDDEN("GCC error \"usleep: use the platform's Delay\"")
-#undef nanosleep
-#define nanosleep(...) TESSELIMBRA_FORBIDDEN("GCC error \"nanosleep: use the platform's Delay\"")
-#undef sleep_for
-#define sleep_for(...) TESSELIMBRA_FORBIDDEN("GCC error \"sleep_for: use the platform's Delay\"")
-#undef sleep_until
-#define sleep_until(...) TESSELIMBRA_FORBIDDEN("GCC error \"sleep_until: use the platform's Delay\"")
-#undef system
-#define system(...) TESSELIMBRA_FORBIDDEN("GCC error \"system: the game runs no other program\"")
-#undef getenv
-#define getenv(...) TESSELIMBRA_FORBIDDEN("GCC error \"getenv: the game reads no environment\"")
+// glibc says of many of its functions that they throw nothing; other C libraries say nothing.
+#if defined(__GLIBC__)
+#define TESSELIMBRA_NOTHROW noexcept(true)
+#else
+#define TESSELIMBRA_NOTHROW
+#endif
 
-// The clocks of <chrono>: time comes from the host, through the platform.
+#define TESSELIMBRA_CLOCK [[deprecated("the time comes from the platform: GetDate, GetTime, Delay")]]
+#define TESSELIMBRA_RANDOM [[deprecated("random numbers come from the platform's RandomReal")]]
+#define TESSELIMBRA_OUTPUT [[deprecated("output goes through the platform's console: Write, WriteLn")]]
+#define TESSELIMBRA_PROCESS \
+  [[deprecated("the program ends through Halt or RunError, and waits through the platform's Delay")]]
+#define TESSELIMBRA_FILES \
+  [[deprecated("files go through the platform's file services: Assign, Reset, Rewrite")]]
+
+// As the C libraries name them.
+struct _IO_FILE;
+typedef struct _IO_FILE FILE;
+struct __dirstream;
+typedef struct __dirstream DIR;
+struct timespec;
+struct timeval;
+struct tm;
+struct tms;
+struct stat;
+struct pollfd;
+
+extern "C" {
+
+// ---- Clocks
+TESSELIMBRA_CLOCK time_t time(time_t*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK clock_t clock() TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK int clock_getres(clockid_t, struct timespec*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK int gettimeofday(struct timeval*, void*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK int timespec_get(struct timespec*, int) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK struct tm* localtime(const time_t*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK struct tm* localtime_r(const time_t*, struct tm*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK struct tm* gmtime(const time_t*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK struct tm* gmtime_r(const time_t*, struct tm*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK char* ctime(const time_t*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK char* ctime_r(const time_t*, char*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK clock_t times(struct tms*) TESSELIMBRA_NOTHROW;
+
+// ---- Randomness
+TESSELIMBRA_RANDOM int rand() TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM void srand(unsigned int) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM int rand_r(unsigned int*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM long random() TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM void srandom(unsigned int) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM double drand48() TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM double erand48(unsigned short[3]) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM long lrand48() TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM long nrand48(unsigned short[3]) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM long mrand48() TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM long jrand48(unsigned short[3]) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM void srand48(long) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_RANDOM ssize_t getrandom(void*, size_t, unsigned int);
+TESSELIMBRA_RANDOM int getentropy(void*, size_t);
+
+// ---- Output
+TESSELIMBRA_OUTPUT int printf(const char*, ...);
+TESSELIMBRA_OUTPUT int fprintf(FILE*, const char*, ...);
+TESSELIMBRA_OUTPUT int dprintf(int, const char*, ...);
+TESSELIMBRA_OUTPUT int vprintf(const char*, __builtin_va_list);
+TESSELIMBRA_OUTPUT int vfprintf(FILE*, const char*, __builtin_va_list);
+TESSELIMBRA_OUTPUT int puts(const char*);
+TESSELIMBRA_OUTPUT int fputs(const char*, FILE*);
+TESSELIMBRA_OUTPUT int putchar(int);
+TESSELIMBRA_OUTPUT int putc(int, FILE*);
+TESSELIMBRA_OUTPUT int fputc(int, FILE*);
+TESSELIMBRA_OUTPUT void perror(const char*);
+
+// ---- Process control and waits
+TESSELIMBRA_PROCESS void exit(int) TESSELIMBRA_NOTHROW __attribute__((__noreturn__));
+TESSELIMBRA_PROCESS void _Exit(int) TESSELIMBRA_NOTHROW __attribute__((__noreturn__));
+TESSELIMBRA_PROCESS void quick_exit(int) TESSELIMBRA_NOTHROW __attribute__((__noreturn__));
+TESSELIMBRA_PROCESS void abort() TESSELIMBRA_NOTHROW __attribute__((__noreturn__));
+TESSELIMBRA_PROCESS int atexit(void (*)()) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_PROCESS int system(const char*);
+TESSELIMBRA_PROCESS FILE* popen(const char*, const char*);
+TESSELIMBRA_PROCESS pid_t fork() TESSELIMBRA_NOTHROW;
+TESSELIMBRA_PROCESS int execv(const char*, char* const[]) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_PROCESS int execvp(const char*, char* const[]) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_PROCESS int execve(const char*, char* const[], char* const[]) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_PROCESS char* getenv(const char*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_PROCESS unsigned int sleep(unsigned int);
+TESSELIMBRA_PROCESS int usleep(useconds_t);
+TESSELIMBRA_PROCESS int nanosleep(const struct timespec*, struct timespec*);
+TESSELIMBRA_PROCESS int clock_nanosleep(clockid_t, int, const struct timespec*, struct timespec*);
+TESSELIMBRA_PROCESS int pause();
+TESSELIMBRA_PROCESS unsigned int alarm(unsigned int) TESSELIMBRA_NOTHROW;
+
+#ifndef TESSELIMBRA_FILE_SERVICES
+// ---- Files, and what the file services alone may do besides: read the real clock to tell how
+// old a folder's last change is, and wait for another game's lock.
+TESSELIMBRA_FILES FILE* fopen(const char*, const char*);
+TESSELIMBRA_FILES FILE* freopen(const char*, const char*, FILE*);
+TESSELIMBRA_FILES FILE* fdopen(int, const char*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES FILE* tmpfile();
+TESSELIMBRA_FILES char* tmpnam(char*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES size_t fwrite(const void*, size_t, size_t, FILE*);
+TESSELIMBRA_FILES int remove(const char*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES int rename(const char*, const char*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES int renameat(int, const char*, int, const char*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES int unlink(const char*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES int unlinkat(int, const char*, int) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES int open(const char*, int, ...);
+TESSELIMBRA_FILES int openat(int, const char*, int, ...);
+TESSELIMBRA_FILES int creat(const char*, mode_t);
+TESSELIMBRA_FILES ssize_t read(int, void*, size_t);
+TESSELIMBRA_FILES ssize_t write(int, const void*, size_t);
+TESSELIMBRA_FILES DIR* opendir(const char*);
+TESSELIMBRA_FILES int mkdir(const char*, mode_t) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES int rmdir(const char*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES int truncate(const char*, off_t) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES int stat(const char*, struct stat*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES int lstat(const char*, struct stat*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_FILES int access(const char*, int) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_CLOCK int clock_gettime(clockid_t, struct timespec*) TESSELIMBRA_NOTHROW;
+TESSELIMBRA_PROCESS int poll(struct pollfd*, unsigned long, int);
+#endif
+}
+
+// The clocks of <chrono>, for a header that brings their definitions along.
 #define system_clock tesselimbra_forbidden_system_clock_ask_the_platform_for_the_time
 #define steady_clock tesselimbra_forbidden_steady_clock_ask_the_platform_for_the_time
 #define high_resolution_clock tesselimbra_forbidden_high_resolution_clock_ask_the_platform_for_the_time
-
-// Files are opened by the platform's file services only (dos_files.cpp is built with
-// TESSELIMBRA_FILE_SERVICES); <iostream> is kept from the game by the build's include folders.
-#ifndef TESSELIMBRA_FILE_SERVICES
-#undef fopen
-#define fopen(...) \
-  TESSELIMBRA_FORBIDDEN("GCC error \"fopen: open files through the platform's file services\"")
-#undef freopen
-#define freopen(...) \
-  TESSELIMBRA_FORBIDDEN("GCC error \"freopen: open files through the platform's file services\"")
-#endif
+#define file_clock tesselimbra_forbidden_file_clock_ask_the_platform_for_the_time
+#define utc_clock tesselimbra_forbidden_utc_clock_ask_the_platform_for_the_time
+#define tai_clock tesselimbra_forbidden_tai_clock_ask_the_platform_for_the_time
+#define gps_clock tesselimbra_forbidden_gps_clock_ask_the_platform_for_the_time
+// The waits of <thread>, for a header that declares them: the declaration or the call is an error.
+#define TESSELIMBRA_FORBIDDEN(what) _Pragma(what) 0
+#define sleep_for(...) TESSELIMBRA_FORBIDDEN("GCC error \"sleep_for: use the platform's Delay\"")
+#define sleep_until(...) TESSELIMBRA_FORBIDDEN("GCC error \"sleep_until: use the platform's Delay\"")

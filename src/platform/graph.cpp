@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "platform/glyphs.h"
-#include "platform/host.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/standard_streams.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 
@@ -22,7 +25,6 @@ constexpr std::array<uint8_t, 16> DefaultEgaPalette = {0,  1,  2,  3,  4,  5,  2
                                                        56, 57, 58, 59, 60, 61, 62, 63};
 
 struct GraphicsDevice {
-  std::array<Page, 2> pages{};
   int visual = 0;
   int active = 0;
   bool driverRegistered = false;
@@ -43,8 +45,15 @@ struct GraphicsDevice {
 };
 
 GraphicsDevice Device;
+// The two display pages, apart from the rest of the device so that they are zero-initialised
+// storage and not 448 KB of zeros in the program file.
+std::array<Page, 2> Pages;
 
-Page& Active() { return Device.pages[Device.active]; }
+void ClearPages() {
+  for (Page& page : Pages) page.fill(0);
+}
+
+Page& Active() { return Pages[Device.active]; }
 
 void ActiveChanged() {
   if (Device.active == Device.visual) ++Device.version;
@@ -113,7 +122,7 @@ void InitGraph(int& driver, int& mode, const std::string& /*path*/) {
     return;
   }
   Device.open = true;
-  Device.pages = {};
+  ClearPages();
   Device.visual = 0;
   Device.active = 0;
   Device.view = ViewPort{};
@@ -221,23 +230,23 @@ void FloodFill(int x, int y, int border) {
   }
   uint8_t* const pixels = page.data();
   uint32_t* const seen = marks.data();
-  const auto open = [&](int q) { return seen[q] != fillNumber && pixels[q] != border; };
+  const auto fillable = [&](int q) { return seen[q] != fillNumber && pixels[q] != border; };
   std::vector<std::pair<int, int>> stack{{sx, sy}};
   while (!stack.empty()) {
     const auto [px, py] = stack.back();
     stack.pop_back();
     const int row = py * ScreenWidth;
-    if (!open(row + px)) continue;
+    if (!fillable(row + px)) continue;
     int x1 = px, x2 = px;
-    while (x1 > left && open(row + x1 - 1)) --x1;
-    while (x2 < right && open(row + x2 + 1)) ++x2;
+    while (x1 > left && fillable(row + x1 - 1)) --x1;
+    while (x2 < right && fillable(row + x2 + 1)) ++x2;
     std::fill_n(seen + row + x1, x2 - x1 + 1, fillNumber);
     std::fill_n(pixels + row + x1, x2 - x1 + 1, fill);
     for (const int ny : {py - 1, py + 1}) {
       if (ny < top || ny > bottom) continue;
       bool inRun = false;
       for (int i = x1; i <= x2; ++i) {
-        const bool isOpen = open(ny * ScreenWidth + i);
+        const bool isOpen = fillable(ny * ScreenWidth + i);
         if (isOpen && !inRun) stack.emplace_back(i, ny);
         inRun = isOpen;
       }
@@ -362,7 +371,7 @@ static_assert(std::endian::native == std::endian::little, "pixel words are read 
 void StoreDisplayByte(uint32_t offset, uint8_t value) {
   constexpr uint32_t PageBytes = ScreenWidth / 8 * ScreenHeight;
   if (offset >= PageBytes) return;
-  uint8_t* pixels = &Device.pages[0][offset * 8];
+  uint8_t* pixels = &Pages[0][offset * 8];
   const uint64_t changing = SpreadBits[Device.bitMask] & (Device.mapMask * uint64_t{0x0101010101010101});
   uint64_t word = 0;
   std::memcpy(&word, pixels, sizeof word);
@@ -371,16 +380,9 @@ void StoreDisplayByte(uint32_t offset, uint8_t value) {
   if (Device.visual == 0) ++Device.version;
 }
 
-uint32_t EgaCodeToRgb(uint8_t code) {
-  const auto channel = [code](int primary, int secondary) {
-    return ((code >> primary) & 1) * 0xAAu + ((code >> secondary) & 1) * 0x55u;
-  };
-  return (channel(2, 5) << 16) | (channel(1, 4) << 8) | channel(0, 3);
-}
-
-const Page& VisualPage() { return Device.pages[Device.visual]; }
-const Page& ActivePageData() { return Device.pages[Device.active]; }
-Page& ActivePageForWriting() { return Device.pages[Device.active]; }
+const Page& VisualPage() { return Pages[Device.visual]; }
+const Page& ActivePageData() { return Pages[Device.active]; }
+Page& ActivePageForWriting() { return Pages[Device.active]; }
 int VisualPageNumber() { return Device.visual; }
 int ActivePageNumber() { return Device.active; }
 const std::array<uint8_t, 16>& CurrentPalette() { return Device.palette; }
@@ -390,5 +392,6 @@ void MarkDisplayChanged() { ++Device.version; }
 void ResetGraphics() {
   const uint64_t version = Device.version;
   Device = GraphicsDevice{};
+  ClearPages();
   Device.version = version + 1;
 }

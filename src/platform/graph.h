@@ -35,8 +35,6 @@ struct PaletteType {
   std::array<uint8_t, 16> colors{};
 };
 
-using Page = std::array<uint8_t, ScreenWidth * ScreenHeight>;
-
 // The linked EGA/VGA driver image: registered once before InitGraph.
 extern const uint8_t EgaVgaDriverImage[];
 // Registers the driver image; negative when no display can be brought up.
@@ -44,10 +42,6 @@ int RegisterBGIdriver(const void* driverImage);
 void InitGraph(int& driver, int& mode, const std::string& path);
 // Leaves graphics for the text mode in force before them.
 void CloseGraph();
-// How often the program has called CloseGraph since the platform was reset.
-int CloseGraphCalls();
-// The end of a run: graphics and the display go, without counting as the program's CloseGraph.
-void ReleaseDisplay();
 bool GraphicsOpen();
 void ClearDevice();
 
@@ -85,19 +79,4 @@ void PortOut(uint16_t port, uint8_t value);
 // A processor store to segment A000h: page 0 covers offsets 0-27999; other offsets are dropped.
 void StoreDisplayByte(uint32_t offset, uint8_t value);
 
-// ---- What the host and the console read ------------------------------------------------
-
-// 6-bit EGA code to RGB as the hardware shows it: bits 0-2 add AAh to blue, green, red,
-// bits 3-5 add 55h.
-uint32_t EgaCodeToRgb(uint8_t code);
-const Page& VisualPage();
-const Page& ActivePageData();
-Page& ActivePageForWriting();
-int VisualPageNumber();
-int ActivePageNumber();
-const std::array<uint8_t, 16>& CurrentPalette();
-// Incremented whenever what the player sees may have changed (visual page, palette, cursor).
-uint64_t DisplayVersion();
-void MarkDisplayChanged();
-
-void ResetGraphics();
+// The host's side of the device (pages, palette, version) is platform/hosting/display.h.

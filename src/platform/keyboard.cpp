@@ -2,7 +2,9 @@
 
 #include <deque>
 
-#include "platform/host.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/input.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 // Room for far more keys than the BIOS's 15, so that fast typing is never dropped.

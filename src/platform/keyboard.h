@@ -8,10 +8,6 @@ bool KeyPressed();
 // ReadKey: the next code, waiting for one if none is there.
 uint8_t ReadKey();
 
-// Host side: one code arrives in the keyboard buffer.
-void KeyboardPush(uint8_t code);
 inline constexpr uint8_t ScanLeft = 75, ScanRight = 77, ScanUp = 72, ScanDown = 80;
 inline constexpr uint8_t ScanHome = 71, ScanEnd = 79, ScanPageUp = 73, ScanPageDown = 81;
 inline constexpr uint8_t ScanInsert = 82, ScanDelete = 83, ScanF1 = 59;
-
-void ResetKeyboard();

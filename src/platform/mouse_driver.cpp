@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "platform/dos.h"
-#include "platform/host.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/input.h"
 #include "platform/register_words.h"
+#include "platform/testing/platform_state.h"
 
 namespace {
 

@@ -1,13 +1,11 @@
 #include "platform/program.h"
 
-#include "platform/console.h"
-#include "platform/desktop.h"
 #include "platform/dos.h"
-#include "platform/dos_files.h"
-#include "platform/graph.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/input.h"
+#include "platform/hosting/standard_streams.h"
+#include "platform/testing/platform_state.h"
 
 void ResetPlatform() {
   ResetDos();

@@ -1,13 +1,8 @@
 #pragma once
-// The whole platform at once: its reset, and the program's entry as the run-time runs it.
-// The services themselves (dos.h, dos_files.h, graph.h, console.h, keyboard.h,
-// mouse_driver.h) know nothing of each other's start-up.
+// The program's entry as the run-time runs it. The services themselves (dos.h, dos_files.h,
+// graph.h, console.h, keyboard.h, mouse_driver.h) know nothing of each other's start-up.
 
 class Host;
-
-// Puts the whole platform back: run-time, files, graphics, console, keyboard, mouse driver,
-// the window title.
-void ResetPlatform();
 
 // Puts every platform service back to its start-up state, installs the host, runs the program
 // until it halts or stops, runs the exit procedures once, writes a run-time report on standard

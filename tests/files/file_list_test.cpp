@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "files/selector_support.h"
+#include "platform/testing/platform_state.h"
 #include "support/scratch_directory.h"
 
 namespace {

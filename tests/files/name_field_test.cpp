@@ -1,6 +1,9 @@
 #include "files/name_field.h"
 
 #include "files/selector_support.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/input.h"
 
 namespace {
 

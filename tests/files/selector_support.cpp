@@ -7,6 +7,8 @@
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "platform/glyphs.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/standard_streams.h"
 #include "shell/main_screen.h"
 
 void MakeFiles(const std::vector<std::string>& hostNames) {

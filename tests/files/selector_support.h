@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosting/display.h"
 #include "support/test_host.h"
 
 // Creates each host file, empty.

@@ -3,6 +3,8 @@
 #include "files/file_list.h"
 #include "files/selector_support.h"
 #include "platform/glyphs.h"
+#include "platform/hosting/display.h"
+#include "platform/testing/file_faults.h"
 #include "support/scratch_directory.h"
 
 namespace {

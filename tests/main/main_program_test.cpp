@@ -2,6 +2,9 @@
 
 #include "mouse/mouse.h"
 #include "platform/dos_files.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/standard_streams.h"
+#include "platform/testing/platform_state.h"
 #include "shell/main_screen.h"
 #include "shell/shell_state.h"
 #include "support/test_host.h"

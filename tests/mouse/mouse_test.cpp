@@ -1,5 +1,7 @@
 #include "mouse/mouse.h"
 
+#include "platform/hosting/display.h"
+#include "platform/hosting/input.h"
 #include "support/test_host.h"
 
 namespace {

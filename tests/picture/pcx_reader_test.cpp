@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosting/display.h"
+#include "platform/testing/file_faults.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
@@ -254,7 +256,7 @@ TEST_F(PcxReaderTest, HeaderFieldsAreSignedWordsAndThePaletteComesBackConverted)
   EXPECT_EQ(palette.substr(0, 4), Bytes({0, 36, 2 + 8, 56}));
   EXPECT_EQ(palette, PcxPalette);
   EXPECT_EQ(Screen(), before);
-  EXPECT_EQ(PcxFile.handle, nullptr) << "closed";
+  EXPECT_FALSE(TextFileOpen(PcxFile)) << "closed";
 }
 
 TEST_F(PcxReaderTest, RefusedFilesDrawNothing) {
@@ -277,7 +279,7 @@ TEST_F(PcxReaderTest, RefusedFilesDrawNothing) {
     Load(c.bytes);
     EXPECT_EQ(status, "Not a PCX file.") << c.name;
     EXPECT_EQ(palette, c.palette) << c.name;
-    EXPECT_EQ(PcxFile.handle, nullptr) << c.name;
+    EXPECT_FALSE(TextFileOpen(PcxFile)) << c.name;
     EXPECT_EQ(Screen(), before) << c.name;
   }
 }
@@ -298,7 +300,7 @@ TEST_F(PcxReaderTest, FilesThatCannotBeOpenedOrReadAreNotFoundAndKeepThePalette)
   LoadPcx(130, 40, 490, 290, "/proc/self/mem", status, palette);
   EXPECT_EQ(status, "File not found.");
   EXPECT_EQ(Screen(), before);
-  EXPECT_EQ(PcxFile.handle, nullptr);
+  EXPECT_FALSE(TextFileOpen(PcxFile));
   EXPECT_EQ(IOResult(), 0);
 }
 
@@ -452,7 +454,7 @@ TEST_F(PcxReaderTest, NoScanLinesWhenYminIsAboveYmax) {
   Load(HeaderBytes(h) + std::string(320, '\x0F'));
   EXPECT_EQ(status, "None");
   EXPECT_EQ(Screen(), before);
-  EXPECT_EQ(PcxFile.handle, nullptr);
+  EXPECT_FALSE(TextFileOpen(PcxFile));
 }
 
 TEST_F(PcxReaderTest, ATruncatedPictureGoesOnWithBytes26) {
@@ -514,7 +516,7 @@ TEST_F(PcxReaderTest, DecodersStopReadingWhereNothingMoreCanLand) {
       DecodePcxPlanes(130, 40, 490, 3);  // three scan lines
     else
       DecodePcxBytes(130, 40, 490, 2);  // rows 0 to 2
-    EXPECT_EQ(std::ftell(PcxFile.handle), 128 + 3 * 8) << planes << " planes";
+    EXPECT_EQ(TextFilePosition(PcxFile), 128 + 3 * 8) << planes << " planes";
     Close(PcxFile);
   }
 }

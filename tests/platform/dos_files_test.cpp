@@ -23,6 +23,9 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/plain/dos_names.h"
+#include "platform/testing/file_faults.h"
+#include "platform/testing/platform_state.h"
 #include "support/host_files.h"
 
 namespace {
@@ -117,11 +120,11 @@ TEST_F(DosFilesTest, ReadCharReturnsBytesUnchangedAnd26AtTheEndWithoutAdvancing)
     EXPECT_FALSE(AtPhysicalEnd(f)) << "a data byte 26 is no end";
     EXPECT_EQ(ReadChar(f), byte);
   }
-  EXPECT_EQ(std::ftell(f.handle), 5);
+  EXPECT_EQ(TextFilePosition(f), 5);
   EXPECT_TRUE(AtPhysicalEnd(f));
   EXPECT_EQ(ReadChar(f), 26) << "first read at the end";
   EXPECT_EQ(ReadChar(f), 26) << "second read at the end";
-  EXPECT_EQ(std::ftell(f.handle), 5) << "reads at the end must not advance";
+  EXPECT_EQ(TextFilePosition(f), 5) << "reads at the end must not advance";
   EXPECT_EQ(IOResult(), 0);
   Close(f);
 }
@@ -404,7 +407,7 @@ TEST_F(DosFilesTest, FailedFlushOnCloseIsWriteError) {
     Close(f);
   }
   EXPECT_EQ(IOResult(), DiskWriteError);
-  EXPECT_EQ(f.handle, nullptr);
+  EXPECT_FALSE(TextFileOpen(f));
   Rewrite(f);
   WriteString(f, "lost");
   WriteLineEnd(f);
@@ -565,13 +568,6 @@ TEST_F(DosFilesTest, FailuresGiveTheirNumberWithOrWithoutChecking) {
          Eof(f);
        },
        104, "(eof out.txt)"},
-      {"replace from a missing file", [] { ReplaceFile("missing.txt", "in.txt"); }, 2,
-       "(replace missing.txt)"},
-      {"replace from a directory", [] { ReplaceFile("folder", "new.txt"); }, 5, "(replace folder)"},
-      {"replace into a missing directory", [] { ReplaceFile("in.txt", "nodir\\in.txt"); }, 3,
-       "(replace nodir\\in.txt)"},
-      {"replace of a read-only file", [] { ReplaceFile("in.txt", "LOCKED.TXT"); }, 5, "(replace LOCKED.TXT)"},
-      {"replace of a directory", [] { ReplaceFile("in.txt", "Folder"); }, 5, "(replace Folder)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -590,7 +586,7 @@ TEST_F(DosFilesTest, FailuresGiveTheirNumberWithOrWithoutChecking) {
     EXPECT_EQ(IOResult(), 0);
   }
   EXPECT_EQ(HostContents("locked.txt"), "keep");
-  EXPECT_EQ(HostContents("in.txt"), "12a\r\n") << "a refused replace leaves its source";
+  EXPECT_EQ(HostContents("in.txt"), "12a\r\n");
   EXPECT_TRUE(fs::is_directory("folder"));
 }
 
@@ -614,21 +610,57 @@ TEST_F(DosFilesTest, EofIsThePhysicalEndAndA26BeforeItIsData) {
   EXPECT_EQ(IOResult(), 0);
 }
 
-TEST_F(DosFilesTest, ReplaceFilePutsTheSourceInTheTargetsPlace) {
+// What a write in place left: the host names of the folder and what each holds.
+std::vector<std::pair<std::string, std::string>> Folder(const std::string& dir = ".") {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : HostNames(dir))
+    files.emplace_back(name,
+                       fs::is_directory(dir + "/" + name) ? "(folder)" : HostContents(dir + "/" + name));
+  return files;
+}
+
+bool WriteText(const std::string& name, const std::string& newName, const std::string& text) {
+  return WriteFileInPlace(name, newName, [&](TextFile& f) { WriteString(f, text); });
+}
+
+TEST_F(DosFilesTest, WriteFileInPlacePutsTheNewFileInTheTargetsPlace) {
   // An existing target, found without regard to case, keeps its host spelling.
   MakeFile("Game.Sav", "old");
-  MakeFile("game.new", "new content");
-  ReplaceFile("GAME.NEW", "game.sav");
-  EXPECT_EQ(HostNames(), std::vector<std::string>{"Game.Sav"});
-  EXPECT_EQ(HostContents("Game.Sav"), "new content");
+  EXPECT_TRUE(WriteText("game.sav", "GAME.NEW", "new content"));
+  EXPECT_EQ(Folder(), (std::vector<std::pair<std::string, std::string>>{{"Game.Sav", "new content"}}));
   // A new target gets the upper-case name, also inside a directory found without regard to case.
   fs::create_directory("Saves");
-  MakeFile("next.tmp", "first");
-  ReplaceFile("next.tmp", "saves\\slot.sav");
-  EXPECT_EQ(HostNames(), (std::vector<std::string>{"Game.Sav", "Saves"}));
-  EXPECT_EQ(HostNames("Saves"), std::vector<std::string>{"SLOT.SAV"});
-  EXPECT_EQ(HostContents("Saves/SLOT.SAV"), "first");
+  EXPECT_TRUE(WriteText("saves\\slot.sav", "saves\\slot.new", "first"));
+  EXPECT_EQ(Folder("Saves"), (std::vector<std::pair<std::string, std::string>>{{"SLOT.SAV", "first"}}));
   EXPECT_EQ(IOResult(), 0);
+}
+
+TEST_F(DosFilesTest, WriteFileInPlaceRefusesWhatItMustNotReplaceAndLeavesNothingBehind) {
+  MakeFile("LOCKED.TXT", "keep");
+  ASSERT_EQ(chmod("LOCKED.TXT", 0444), 0);
+  fs::create_directory("Folder");
+  const auto before = Folder();
+  const struct {
+    const char* what;
+    const char* name;
+    const char* newName;
+  } cases[] = {
+      {"a read-only target", "locked.txt", "LOCKED.NEW"},
+      {"a directory", "FOLDER", "FOLDER.NEW"},
+      {"a target in a missing directory", "nodir\\game.sav", "GAME.NEW"},
+      {"a new file in a missing directory", "GAME.SAV", "nodir\\game.new"},
+      {"a new file without a name", "GAME.SAV", ".NEW"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(WriteText(c.name, c.newName, "lost"));
+    EXPECT_EQ(Folder(), before) << "the target as it was, and no temporary left";
+    EXPECT_EQ(IOResult(), 0) << "never an error left pending";
+  }
+  // A write that fails part way leaves no more than one that never began.
+  ScopedFileFault full({FileFaultKind::Write, "GAME.NEW", 2});
+  EXPECT_FALSE(WriteText("GAME.SAV", "GAME.NEW", "lost"));
+  EXPECT_EQ(Folder(), before);
 }
 
 TEST_F(DosFilesTest, IoCheckingOffNestsAndResetDosFilesClearsEverything) {
@@ -1133,7 +1165,7 @@ TEST_F(DosFilesTest, OnlyARegularFileIsOpenedAndNothingWaitsOnAFifoOrADevice) {
     EXPECT_TRUE(FilePresent("FILE.DAT"));
     Rewrite(f);
     EXPECT_EQ(IOResult(), AccessDeniedError) << "writing: never through a symlink, never but a file";
-    EXPECT_EQ(f.handle, nullptr);
+    EXPECT_FALSE(TextFileOpen(f));
     RewriteNew(f);
     EXPECT_EQ(IOResult(), FileExistsError) << "a new file: what is there stays";
     EXPECT_EQ(ReadHostFile(outside), "the player's");
@@ -1143,28 +1175,35 @@ TEST_F(DosFilesTest, OnlyARegularFileIsOpenedAndNothingWaitsOnAFifoOrADevice) {
 
 TEST_F(DosFilesTest, TemporariesGetNamesOfTheirOwnAndEraseOnlyThemselves) {
   WriteHostFile("GAME.NEW", "someone else's");
-  TextFile a, b;
-  Assign(a, "GAME.NEW");
-  Assign(b, "game.new");
-  RewriteTemporary(a);
-  RewriteTemporary(b);
-  ASSERT_NE(a.handle, nullptr);
-  ASSERT_NE(b.handle, nullptr);
-  EXPECT_NE(a.temporaryPath, b.temporaryPath);
-  EXPECT_EQ(a.temporaryPath.rfind("GAME.NEW.", 0), 0u) << a.temporaryPath;
-  WriteString(a, "mine");
-  Close(a);
-  ReplaceWithTemporary(a, "GAME.SAV");
-  EXPECT_EQ(IOResult(), 0);
-  EXPECT_TRUE(a.temporaryPath.empty());
-  EraseTemporary(b);
-  EraseTemporary(a);  // replaced already: nothing of its own is left to erase
+  // Each write has a temporary of its own, GAME.NEW.<pid>.<n>, beside the file of that very name.
+  const std::string prefix = "GAME.NEW." + std::to_string(getpid()) + ".";
+  std::vector<std::string> outer, inner;
+  const auto temporaries = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : HostNames())
+      if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() &&
+          name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+        names.push_back(name);
+    return names;
+  };
+  EXPECT_TRUE(WriteFileInPlace("GAME.SAV", "GAME.NEW", [&](TextFile& f) {
+    outer = temporaries();
+    EXPECT_TRUE(WriteFileInPlace("OTHER.SAV", "game.new", [&](TextFile& g) {
+      inner = temporaries();
+      WriteString(g, "other");
+    }));
+    // One that fails erases its own temporary and nothing else.
+    EXPECT_FALSE(WriteFileInPlace("nodir\\x.sav", "game.new", [&](TextFile& g) { WriteString(g, "lost"); }));
+    EXPECT_EQ(temporaries(), outer);
+    WriteString(f, "mine");
+  }));
+  ASSERT_EQ(outer.size(), 1u);
+  ASSERT_EQ(inner.size(), 2u) << "both temporaries at once";
+  EXPECT_NE(inner[0], inner[1]);
   EXPECT_EQ(ReadHostFile("GAME.SAV"), "mine");
+  EXPECT_EQ(ReadHostFile("OTHER.SAV"), "other");
   EXPECT_EQ(ReadHostFile("GAME.NEW"), "someone else's");
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"GAME.NEW", "GAME.SAV"}));
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"GAME.NEW", "GAME.SAV", "OTHER.SAV"}));
 }
 
 TEST_F(DosFilesTest, AFileLockIsHeldByOneProcessAtATime) {
@@ -1266,14 +1305,7 @@ TEST_F(DosFilesTest, AKeptListingFollowsTheProgramsOwnChangesAndEveryOtherWithou
        },
        "NEW.TXT", true},
       {"the program puts a temporary in its place",
-       [] {
-         TextFile f;
-         Assign(f, "new.txt");
-         RewriteTemporary(f);
-         Close(f);
-         ReplaceWithTemporary(f, "NEW.TXT");
-       },
-       "new.txt", true},
+       [] { EXPECT_TRUE(WriteFileInPlace("NEW.TXT", "new.txt", [](TextFile&) {})); }, "new.txt", true},
       {"the program erases it", [] { EraseFile("NEW.TXT"); }, "NEW.TXT", false},
       {"another program makes a lower-case name", [] { WriteHostFile("cat.pcx", "c"); }, "CAT.PCX", true},
       {"another program renames it", [] { fs::rename("cat.pcx", "dog.pcx"); }, "CAT.PCX", false},

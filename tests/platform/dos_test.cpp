@@ -1,6 +1,8 @@
 #include "platform/dos.h"
 
+#include "platform/hosting/input.h"
 #include "platform/keyboard.h"
+#include "platform/testing/platform_state.h"
 #include "support/test_host.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/graph.h"
 
 #include "platform/glyphs.h"
+#include "platform/hosting/display.h"
 #include "support/glyph_check.h"
 #include "support/test_host.h"
 

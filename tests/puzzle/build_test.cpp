@@ -11,6 +11,9 @@
 
 #include "files/selector_support.h"
 #include "mouse/mouse.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
+#include "platform/testing/platform_state.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"

@@ -9,8 +9,13 @@
 
 #include "files/selector_support.h"
 #include "keeper/score_keeper.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/input.h"
+#include "platform/hosting/standard_streams.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/testing/platform_state.h"
 #include "puzzle/build.h"
 #include "puzzle/numbers.h"
 #include "puzzle/play.h"

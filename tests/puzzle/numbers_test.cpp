@@ -1,5 +1,7 @@
 #include "puzzle/numbers.h"
 
+#include "platform/hosting/display.h"
+#include "platform/testing/platform_state.h"
 #include "puzzle/puzzle_fixture.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include "keeper/score_keeper.h"
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
 #include "puzzle/build.h"
 #include "puzzle/play_events.h"
 #include "puzzle/puzzle_fixture.h"

@@ -15,6 +15,7 @@
 
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
+#include "platform/hosting/display.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 #include "shell/picture_area.h"

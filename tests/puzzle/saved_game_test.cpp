@@ -10,6 +10,9 @@
 #include <functional>
 
 #include "picture/game_palette.h"
+#include "platform/hosting/display.h"
+#include "platform/testing/file_faults.h"
+#include "platform/testing/platform_state.h"
 #include "puzzle/numbers.h"
 #include "puzzle/puzzle_fixture.h"
 #include "support/game_snapshot.h"

@@ -2,6 +2,7 @@
 
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
+#include "platform/hosting/display.h"
 #include "puzzle/puzzle_fixture.h"
 #include "puzzle/puzzle_state.h"
 #include "support/glyph_check.h"

@@ -2,6 +2,7 @@
 // in a fresh run, VIEW, NUMBER and more moves.
 #include <sys/wait.h>
 
+#include "platform/hosting/display.h"
 #include "puzzle/numbers.h"
 #include "puzzle/puzzle_fixture.h"
 #include "puzzle/saved_game.h"

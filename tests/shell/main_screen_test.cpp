@@ -5,6 +5,7 @@
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "platform/glyphs.h"
+#include "platform/hosting/display.h"
 #include "support/glyph_check.h"
 #include "support/test_host.h"
 

@@ -2,6 +2,8 @@
 
 #include "mouse/mouse.h"
 #include "platform/glyphs.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/input.h"
 #include "shell/main_screen.h"
 #include "support/glyph_check.h"
 #include "support/test_host.h"

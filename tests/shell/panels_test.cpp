@@ -1,6 +1,8 @@
 #include "shell/panels.h"
 
 #include "platform/glyphs.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
 #include "support/glyph_check.h"
 #include "support/test_host.h"
 

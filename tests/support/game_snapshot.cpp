@@ -1,5 +1,8 @@
 #include "support/game_snapshot.h"
 
+#include "platform/hosting/display.h"
+#include "platform/testing/platform_state.h"
+
 GameSnapshot GameSnapshot::Take() {
   GameSnapshot s;
   s.board25 = Board25;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
 

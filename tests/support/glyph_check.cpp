@@ -1,5 +1,7 @@
 #include "support/glyph_check.h"
 
+#include "platform/hosting/display.h"
+
 namespace {
 
 struct Cell {

@@ -5,6 +5,7 @@
 
 #include "platform/glyphs.h"
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
 
 enum class GlyphFont {
   Console8x14,  // the console's cells

@@ -4,6 +4,8 @@
 
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
+#include "platform/hosting/standard_streams.h"
+#include "platform/testing/platform_state.h"
 #include "shell/main_screen.h"
 #include "support/scratch_directory.h"
 

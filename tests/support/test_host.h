@@ -16,9 +16,13 @@
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/standard_streams.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/program.h"
+#include "platform/testing/platform_state.h"
 
 // The quiet host that also keeps what the player saw when each delay began.
 class WatchingHost : public QuietHost {

@@ -6,7 +6,6 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const zlib = require('node:zlib');
 const s = require('./support.js');
 
 const before = path.join(s.replays, 'play/before-reload.rep');
@@ -89,12 +88,22 @@ function oneMoveFromHome(mos) {
   return Buffer.concat([Buffer.from(header + board, 'latin1'), mos.subarray(at)]);
 }
 
+// The CRC-32 of zlib (polynomial 0xEDB88320), which Node.js gives only from version 20.15 on.
+function crc32(bytes) {
+  let crc = 0xffffffff;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let bit = 0; bit < 8; bit++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
 test('a picked picture, a put-back game and the best win the game writes survive a reload and a dead tab', async () => {
   const saved = fs.readFileSync(path.join(native.parent, 'saved-LASTGAME.MOS'));
   const mos = oneMoveFromHome(saved);
   const pal = Buffer.alloc(15);
   fs.readFileSync(path.join(native.parent, 'saved-LASTGAME.PAL')).copy(pal, 0, 0, 11);
-  pal.writeUInt32LE(zlib.crc32(mos), 11);
+  pal.writeUInt32LE(crc32(mos), 11);
   const picture = fs.readFileSync(path.join(s.root, 'tests/data/pictures/COFFEE.PCX'));
 
   // The same natively: the picture and the saved game in the folder, then LOAD, PLAY and the last

@@ -1,9 +1,7 @@
 #include "picture_convert.h"
 
-#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +13,7 @@
 #include <unordered_map>
 
 #include "image_reader.h"
+#include "platform/plain/atomic_file.h"
 
 namespace convert {
 
@@ -254,13 +253,6 @@ uint8_t LinearToSrgb(float value) {
   const float v = std::clamp(value, 0.0f, 1.0f);
   const float s = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
   return static_cast<uint8_t>(std::lround(s * 255.0f));
-}
-
-std::array<uint8_t, 3> EgaCodeRgb(uint8_t code) {
-  const auto channel = [code](int primaryBit, int secondaryBit) {
-    return static_cast<uint8_t>(((code >> primaryBit) & 1) * 0xAA + ((code >> secondaryBit) & 1) * 0x55);
-  };
-  return {channel(2, 5), channel(1, 4), channel(0, 3)};
 }
 
 std::array<uint8_t, 3> ColourMapEntry(uint8_t code) {
@@ -568,42 +560,11 @@ std::vector<uint8_t> EncodePcx(const Picture& picture) {
 
 namespace {
 
-// Writes the bytes to a new temporary file beside path and returns its name. Throws ConvertError.
-std::string WriteBeside(const std::string& path, const std::vector<uint8_t>& bytes) {
+// The file beside path that is written before it takes path's place: hidden, so that the game's
+// list never shows it.
+std::string BaseBeside(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temporary = (slash == std::string::npos ? "" : folder) + "." + name + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) throw ConvertError("cannot write " + path + ": " + SystemReason());
-  const auto fail = [&](const std::string& reason) {
-    close(fd);
-    unlink(temporary.c_str());
-    throw ConvertError("cannot write " + path + ": " + reason);
-  };
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0) fail(SystemReason());
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(SystemReason());
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (fsync(fd) != 0) fail(SystemReason());
-  if (close(fd) != 0) {
-    unlink(temporary.c_str());
-    throw ConvertError("cannot write " + path + ": " + SystemReason());
-  }
-  return temporary;
-}
-
-[[noreturn]] void GiveUp(const std::string& temporary, const std::string& path) {
-  const std::string reason = SystemReason();
-  unlink(temporary.c_str());
-  throw ConvertError("cannot write " + path + ": " + reason);
+  return slash == std::string::npos ? "." + path : path.substr(0, slash + 1) + "." + path.substr(slash + 1);
 }
 
 }  // namespace
@@ -613,27 +574,19 @@ void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
   if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     throw ConvertError("cannot write " + path + ": not a regular file");
   }
-  const std::string temporary = WriteBeside(path, bytes);
-  if (rename(temporary.c_str(), path.c_str()) != 0) GiveUp(temporary, path);
+  if (WriteFileBeside(path, BaseBeside(path), bytes, FileBeside::Placement::Replace) !=
+      FileBeside::Outcome::Placed)
+    throw ConvertError("cannot write " + path + ": " + SystemReason());
 }
 
 bool WriteNewFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0) return false;
-  const std::string temporary = WriteBeside(path, bytes);
-  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EEXIST) {
-    unlink(temporary.c_str());
-    return false;
+  switch (WriteFileBeside(path, BaseBeside(path), bytes, FileBeside::Placement::OnlyWhereNone)) {
+    case FileBeside::Outcome::Placed: return true;
+    case FileBeside::Outcome::TargetExists: return false;
+    default: throw ConvertError("cannot write " + path + ": " + SystemReason());
   }
-  if (errno != EINVAL && errno != ENOSYS) GiveUp(temporary, path);
-  // A file system that cannot rename without replacing: the name was free a moment ago.
-  if (lstat(path.c_str(), &info) == 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  if (rename(temporary.c_str(), path.c_str()) != 0) GiveUp(temporary, path);
-  return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image_reader.h"
+#include "platform/plain/ega_colour.h"
 
 namespace convert {
 
@@ -70,8 +71,6 @@ struct Picture {
 // sRGB byte <-> linear light.
 float SrgbToLinear(uint8_t value);
 uint8_t LinearToSrgb(float value);
-// What a 6-bit EGA code shows: bits 0-2 give two thirds of blue, green, red, bits 3-5 one third.
-std::array<uint8_t, 3> EgaCodeRgb(uint8_t code);
 // The header colour-map entry for a code: each channel at its level times 85, which reads
 // back to the same code.
 std::array<uint8_t, 3> ColourMapEntry(uint8_t code);

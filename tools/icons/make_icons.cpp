@@ -18,6 +18,7 @@
 #include "picture/game_palette.h"
 #include "picture/pcx_reader.h"
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
 #include "platform/program.h"
 #include "puzzle/build.h"
 #include "puzzle/play.h"

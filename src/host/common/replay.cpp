@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/common/printable.h"
+#include "platform/hosting/host.h"
 
 namespace {
 

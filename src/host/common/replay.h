@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/hosting/host.h"
 
 // The longest wait one command may ask for; a longer pause takes several.
 inline constexpr int64_t MaxReplayWait_ms = 100000000;

@@ -13,6 +13,8 @@
 #include "host/common/printable.h"
 #include "host/common/replay.h"
 #include "platform/dos.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/standard_streams.h"
 
 bool ReplayRecorder::Open(const std::string& path, const HostDateTime& start, std::string& error) {
   Close();

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/hosting/host.h"
 
 // Writes what a player does as a replay, each line as it happens, with the waits between. The
 // file is locked for the whole recording, so a second game cannot record into it.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/hosting/display.h"
+
 int ScreenRowOf(int outputRow, int height) {
   return static_cast<int>((2 * static_cast<int64_t>(outputRow) + 1) * ScreenHeight /
                           (2 * static_cast<int64_t>(height)));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
 
 // The 4:3 shape of an EGA monitor at the screen's own width, and the screen's own pixels.
 inline constexpr int ShotWidth = ScreenWidth;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/hosting/display.h"
+
 std::vector<PixelRect> ChangedRects(const Page& before, const Page& after) {
   std::vector<PixelRect> rects;
   PixelRect run;

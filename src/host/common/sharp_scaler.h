@@ -8,6 +8,7 @@
 
 #include "host/common/letterbox.h"
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
 
 // A rectangle of pixels by its top-left corner and size.
 struct PixelRect {

@@ -3,6 +3,10 @@
 #include "host/common/printable.h"
 #include "host/common/stop_signals.h"
 #include "platform/dos.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/input.h"
+#include "platform/hosting/standard_streams.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 

@@ -7,6 +7,8 @@
 
 #include "host/common/replay.h"
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
 
 // The screen at a replay's shot, lent to whoever takes it for as long as the call lasts.
 struct ShotPicture {

@@ -5,6 +5,7 @@
 
 #include "host/common/screenshot.h"
 #include "host/png/png_file.h"
+#include "platform/hosting/display.h"
 
 bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::array<uint8_t, 16>& palette,
                      const std::string& title, std::string& error) {

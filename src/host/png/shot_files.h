@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
 
 // Writes a page as an indexed-colour PNG whose palette holds the 16 colours in force, with the
 // window's title in a tEXt chunk of keyword Title.

@@ -1,5 +1,7 @@
 #include "host/quiet/quiet_host.h"
 
+#include "platform/hosting/host.h"
+
 bool QuietHost::OpenDisplay(std::string& reason) {
   reason = "no display here";
   return display;

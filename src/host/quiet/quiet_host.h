@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/hosting/host.h"
 
 class QuietHost : public Host {
  public:

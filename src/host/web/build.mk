@@ -10,11 +10,12 @@ FONT8 ?= /usr/share/consolefonts/Uni2-VGA8.psf.gz
 FONT14 ?= /usr/share/consolefonts/Uni2-VGA14.psf.gz
 
 CXXFLAGS = -std=c++20 $(OPT) -fexceptions -Wall -Wextra -Wpedantic -Werror -I$(ROOT)/src -MMD -MP
-# As in the native build: the platform and the game see forbidden.h first; <mutex> is read before
-# it, since emscripten's C++ library uses names it takes away.
-WALLED = -include mutex -include $(ROOT)/src/platform/forbidden.h
+# As in the native build: the platform and the game see forbidden.h first.
+WALLED = -include $(ROOT)/src/platform/forbidden.h
 
-PLATFORM = $(wildcard $(ROOT)/src/platform/*.cpp)
+PLATFORM = $(wildcard $(ROOT)/src/platform/*.cpp $(ROOT)/src/platform/hosting/*.cpp $(ROOT)/src/platform/plain/*.cpp)
+# The rooms that make the host's file calls.
+FILE_SERVICES = $(wildcard $(ROOT)/src/platform/files/*.cpp) $(ROOT)/src/platform/plain/atomic_file.cpp
 GAME = $(wildcard $(ROOT)/src/shell/*.cpp $(ROOT)/src/mouse/*.cpp $(ROOT)/src/puzzle/*.cpp \
                   $(ROOT)/src/picture/*.cpp $(ROOT)/src/files/*.cpp $(ROOT)/src/keeper/*.cpp $(ROOT)/src/main/*.cpp)
 HOSTS = $(ROOT)/src/app/player_folder.cpp $(ROOT)/src/host/headless/headless_host.cpp \
@@ -22,7 +23,7 @@ HOSTS = $(ROOT)/src/app/player_folder.cpp $(ROOT)/src/host/headless/headless_hos
         $(wildcard $(ROOT)/src/host/web/*.cpp) $(ROOT)/src/host/web/zlib/crc32.cpp
 
 obj = $(patsubst $(ROOT)/%.cpp,$(OUT)/obj/%.o,$(1))
-OBJECTS = $(call obj,$(PLATFORM) $(GAME) $(HOSTS)) $(OUT)/obj/glyphs.o
+OBJECTS = $(call obj,$(sort $(PLATFORM) $(FILE_SERVICES)) $(GAME) $(HOSTS)) $(OUT)/obj/glyphs.o
 
 LDFLAGS = $(OPT) -fexceptions -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 \
           -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216 -sTOTAL_STACK=1048576 -sENVIRONMENT=web \
@@ -36,8 +37,8 @@ $(OUT)/site/tesselimbra.js: $(OBJECTS) $(ROOT)/src/host/web/web_glue.js $(wildca
 	@mkdir -p $(OUT)/site
 	$(CXX) $(OBJECTS) $(LDFLAGS) -o $@
 
-$(OUT)/obj/src/platform/dos_files.o: EXTRA = $(WALLED) -DTESSELIMBRA_FILE_SERVICES
-$(call obj,$(filter-out %/dos_files.cpp,$(PLATFORM))): EXTRA = $(WALLED)
+$(call obj,$(filter-out $(FILE_SERVICES),$(PLATFORM))): EXTRA = $(WALLED)
+$(call obj,$(FILE_SERVICES)): EXTRA = $(WALLED) -DTESSELIMBRA_FILE_SERVICES
 $(call obj,$(GAME)): EXTRA = $(WALLED) -I$(ROOT)/src/host/web/zlib
 $(OUT)/obj/src/app/player_folder.o: EXTRA = -DTESSELIMBRA_DATA_FROM_BIN='"../share/tesselimbra"' \
                                             -DTESSELIMBRA_SOURCE_PICTURES='"/bundled"'

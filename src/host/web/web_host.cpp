@@ -7,6 +7,8 @@
 
 #include "host/common/code_page.h"
 #include "host/web/web_keys.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/input.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 

@@ -8,7 +8,8 @@
 
 #include "host/common/pacing.h"
 #include "platform/graph.h"
-#include "platform/host.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
 
 class WebHost final : public Host {
  public:

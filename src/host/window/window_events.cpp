@@ -3,6 +3,8 @@
 #include "host/common/code_page.h"
 #include "host/window/window_input.h"
 #include "platform/dos.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/input.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 

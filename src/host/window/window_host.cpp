@@ -11,6 +11,8 @@
 #include "host/window/window_events.h"
 #include "host/window/window_screen.h"
 #include "platform/dos.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/host.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/common/replay_recorder.h"
-#include "platform/host.h"
+#include "platform/hosting/host.h"
 
 struct WindowOptions {
   int scale = 0;              // first window size as a multiple of 350 rows; 0 picks one

@@ -10,6 +10,8 @@
 #include "host/window/video_start.h"
 #include "host/window/x11_window_manager.h"
 #include "platform/dos.h"
+#include "platform/hosting/display.h"
+#include "platform/hosting/standard_streams.h"
 #include "platform/mouse_driver.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "host/common/sharp_scaler.h"
 #include "host/window/x11_canvas.h"
 #include "platform/graph.h"
+#include "platform/hosting/display.h"
 
 struct ScreenOptions {
   int scale = 0;              // first window size as a multiple of 350 rows; 0 picks one

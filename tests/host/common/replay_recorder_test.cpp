@@ -13,6 +13,8 @@
 
 #include "host/common/replay.h"
 #include "platform/dos.h"
+#include "platform/hosting/host.h"
+#include "platform/hosting/standard_streams.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/hosting/display.h"
+
 namespace {
 
 // The picture of a screenshot: the screen row under each output row's centre, every column.

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/hosting/display.h"
+
 namespace {
 
 void Set(Page& page, int x, int y, uint8_t colour) {

@@ -17,6 +17,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/hosting/display.h"
+#include "platform/hosting/standard_streams.h"
+#include "platform/testing/platform_state.h"
 #include "puzzle/saved_game.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosting/host.h"
 #include "support/host_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/common/screenshot.h"
+#include "platform/hosting/display.h"
 #include "support/png_files.h"
 #include "support/scratch_directory.h"
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/common/replay.h"
+#include "platform/hosting/display.h"
 #include "support/game_output.h"
 #include "support/glyph_check.h"
 #include "support/host_files.h"

@@ -18,6 +18,7 @@
 
 #include "files/selector_support.h"
 #include "host/window/window_host.h"
+#include "platform/hosting/display.h"
 #include "support/png_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/hosting/display.h"
+#include "platform/hosting/input.h"
 #include "support/test_host.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "pcx_check.h"
 #include "picture/pcx_reader.h"
 #include "picture_convert.h"
+#include "platform/hosting/display.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/plain/dos_names.h"
 
 using namespace convert;
 

@@ -1,7 +1,8 @@
-#include "platform/host.h"
+#include "platform/hosting/host.h"
 
 #include <exception>
-#include <iostream>
+
+#include "platform/hosting/standard_streams.h"
 
 namespace {
 Host* InstalledHost = nullptr;
@@ -11,7 +12,7 @@ void InstallHost(Host* host) { InstalledHost = host; }
 bool HostInstalled() { return InstalledHost != nullptr; }
 Host& CurrentHost() {
   if (InstalledHost == nullptr) {
-    std::cerr << "no host installed\n";
+    StandardError() << "no host installed\n" << std::flush;
     std::terminate();
   }
   return *InstalledHost;

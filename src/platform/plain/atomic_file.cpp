@@ -1,0 +1,133 @@
+#include "platform/plain/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// A number no other file beside of this process has had; with the process id it makes the name
+// unique among all the processes sharing a folder.
+uint64_t NextNumber() {
+  static uint64_t next = 0;
+  return ++next;
+}
+
+// The folder holding a host path: "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Renames only when nothing has the target's name; false with errno EEXIST when something has.
+bool RenameWhereNone(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // A file system that cannot rename without replacing: the name was free a moment ago.
+  struct stat info {};
+  if (lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+FileBeside::~FileBeside() { Erase(); }
+
+bool FileBeside::Create(const std::string& base) {
+  Erase();
+  const std::string prefix = base + "." + std::to_string(getpid()) + ".";
+  // A name left by a process that had the same id before is passed over.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = prefix + std::to_string(NextNumber());
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      path_ = path;
+      fd_ = fd;
+      placed_ = false;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+int FileBeside::TakeDescriptor() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+bool FileBeside::Write(const uint8_t* bytes, size_t count) {
+  for (size_t done = 0; done < count;) {
+    const ssize_t n = write(fd_, bytes + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+FileBeside::Outcome FileBeside::PutInPlace(const std::string& target, Placement placement) {
+  // The new bytes are on the disk before they take the old file's place.
+  int fd = TakeDescriptor();
+  if (fd < 0) {
+    fd = open(path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Outcome::OpenFailed;
+  }
+  const bool synced = fsync(fd) == 0;
+  const int syncError = errno;
+  const bool closed = close(fd) == 0;
+  if (!synced || !closed) {
+    if (!synced) errno = syncError;
+    return Outcome::SyncFailed;
+  }
+  if (placement == Placement::OnlyWhereNone ? !RenameWhereNone(path_, target)
+                                            : std::rename(path_.c_str(), target.c_str()) != 0)
+    return errno == EEXIST && placement == Placement::OnlyWhereNone ? Outcome::TargetExists
+                                                                    : Outcome::RenameFailed;
+  placed_ = true;
+  path_ = target;
+  // Best effort: the folder's entry itself reaches the disk; the file is in place either way.
+  const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return Outcome::Placed;
+}
+
+void FileBeside::Erase() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!placed_ && !path_.empty()) unlink(path_.c_str());
+  path_.clear();
+  placed_ = false;
+}
+
+FileBeside::Outcome WriteFileBeside(const std::string& path, const std::string& base,
+                                    const std::vector<uint8_t>& bytes, FileBeside::Placement placement) {
+  FileBeside file;
+  if (!file.Create(base)) return FileBeside::Outcome::CreateFailed;
+  if (!file.Write(bytes.data(), bytes.size())) {
+    const int error = errno;
+    file.Erase();
+    errno = error;
+    return FileBeside::Outcome::WriteFailed;
+  }
+  const FileBeside::Outcome outcome = file.PutInPlace(path, placement);
+  const int error = errno;
+  file.Erase();
+  errno = error;
+  return outcome;
+}
