@@ -2,7 +2,6 @@
 // games.
 #include "keeper/score_keeper.h"
 
-#include <png.h>
 #include <sys/wait.h>
 
 #include <regex>
@@ -11,6 +10,7 @@
 #include "puzzle/build.h"
 #include "puzzle/puzzle_fixture.h"
 #include "puzzle/slide_solver.h"
+#include "support/png_files.h"
 
 namespace {
 
@@ -249,21 +249,9 @@ TEST_F(ScoreKeeperGame, AShotFileOfTheProgramCarriesTheTitle) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0) << ReadHostFile("out.txt");
-  std::FILE* f = std::fopen("a.png", "rb");
-  ASSERT_NE(f, nullptr);
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<std::pair<std::string, std::string>> texts;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_textp text = nullptr;
-    const int count = png_get_text(png, info, &text, nullptr);
-    for (int i = 0; i < count; ++i)
-      texts.emplace_back(text[i].key, std::string(text[i].text, text[i].text_length));
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
+  const IndexedPng shot = ReadIndexedPng("a.png");
+  ASSERT_NE(shot.width, 0);
+  const std::vector<std::pair<std::string, std::string>>& texts = shot.texts;
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"Title", "TESSELIMBRA - 2 moves - 0:01"}};
   EXPECT_EQ(texts, expected);

@@ -1,6 +1,5 @@
 #include "puzzle/saved_game.h"
 
-#include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include "puzzle/numbers.h"
 #include "puzzle/puzzle_fixture.h"
 #include "support/game_snapshot.h"
+#include "support/png_files.h"
 
 namespace {
 
@@ -657,29 +657,11 @@ struct ShotFile {
 
 ShotFile ReadShotFile(const std::string& path) {
   ShotFile shot;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return shot;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_colorp colours = nullptr;
-    int count = 0;
-    png_get_PLTE(png, info, &colours, &count);
-    // One byte a pixel, holding its palette index.
-    png_set_packing(png);
-    png_read_update_info(png, info);
-    if (png_get_image_width(png, info) == ScreenWidth && png_get_image_height(png, info) == ScreenHeight &&
-        count >= 16 && png_get_rowbytes(png, info) == ScreenWidth) {
-      for (int i = 0; i < 16; ++i)
-        shot.rgb[i] = static_cast<uint32_t>(colours[i].red) << 16 | colours[i].green << 8 | colours[i].blue;
-      for (int y = 0; y < ScreenHeight; ++y) png_read_row(png, shot.pixels.data() + y * ScreenWidth, nullptr);
-      shot.read = true;
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
+  const IndexedPng png = ReadIndexedPng(path);
+  if (png.width != ScreenWidth || png.height != ScreenHeight || png.palette.size() < 16) return shot;
+  std::copy(png.palette.begin(), png.palette.begin() + 16, shot.rgb.begin());
+  std::copy(png.pixels.begin(), png.pixels.end(), shot.pixels.begin());
+  shot.read = true;
   return shot;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <numeric>
 #include <unordered_map>
 
 namespace {
@@ -120,4 +121,25 @@ std::vector<int16_t> AfterClicks(int N, std::vector<int16_t> board, const std::v
     if (Beside(N, hole, q)) std::swap(board[hole], board[q]);
   }
   return board;
+}
+
+std::vector<int16_t> SolvedBoard(int N) {
+  std::vector<int16_t> b(static_cast<size_t>(N) * N);
+  std::iota(b.begin(), b.end(), int16_t{1});
+  return b;
+}
+
+std::vector<int16_t> ScrambledBoard(int N, uint32_t seed, int slides) {
+  std::vector<int16_t> b = SolvedBoard(N);
+  int hole = 0;
+  for (int i = 0; i < slides; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int step = static_cast<int>((seed >> 16) % 4);
+    const int c = hole % N + (step == 0 ? -1 : step == 1 ? 1 : 0);
+    const int r = hole / N + (step == 2 ? -1 : step == 3 ? 1 : 0);
+    if (c < 0 || c >= N || r < 0 || r >= N) continue;
+    std::swap(b[hole], b[r * N + c]);
+    hole = r * N + c;
+  }
+  return b;
 }

@@ -2,31 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 namespace {
 
-std::vector<int16_t> Solved(int N) {
-  std::vector<int16_t> b(N * N);
-  std::iota(b.begin(), b.end(), int16_t{1});
-  return b;
-}
-
-// The solved board after many random slides of the hole: solvable by construction.
-std::vector<int16_t> Scrambled(int N, uint32_t seed) {
-  std::vector<int16_t> b = Solved(N);
-  int hole = 0;
-  for (int i = 0; i < 2000; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const int step = (seed >> 16) % 4;
-    const int c = hole % N + (step == 0 ? -1 : step == 1 ? 1 : 0);
-    const int r = hole / N + (step == 2 ? -1 : step == 3 ? 1 : 0);
-    if (c < 0 || c >= N || r < 0 || r >= N) continue;
-    std::swap(b[hole], b[r * N + c]);
-    hole = r * N + c;
-  }
-  return b;
-}
+std::vector<int16_t> Solved(int N) { return SolvedBoard(N); }
+std::vector<int16_t> Scrambled(int N, uint32_t seed) { return ScrambledBoard(N, seed, 2000); }
 
 TEST(SlideSolver, EveryClickIsBesideTheHoleAndTheBoardEndsSolved) {
   for (int N : {3, 4, 5})

@@ -3,38 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 
 #include "puzzle/slide_solver.h"
 
 namespace {
 
-std::vector<int16_t> Solved(int N) {
-  std::vector<int16_t> b(N * N);
-  std::iota(b.begin(), b.end(), int16_t{1});
-  return b;
-}
-
-uint32_t NextRandom(uint32_t& seed) {
-  seed = seed * 1103515245u + 12345u;
-  return seed >> 16;
-}
-
-// The solved board after many random slides of the hole: solvable by construction.
-std::vector<int16_t> Scrambled(int N, uint32_t seed, int slides) {
-  std::vector<int16_t> b = Solved(N);
-  int hole = 0;
-  for (int i = 0; i < slides; ++i) {
-    const int step = static_cast<int>(NextRandom(seed) % 4);
-    const int c = hole % N + (step == 0 ? -1 : step == 1 ? 1 : 0);
-    const int r = hole / N + (step == 2 ? -1 : step == 3 ? 1 : 0);
-    if (c < 0 || c >= N || r < 0 || r >= N) continue;
-    std::swap(b[hole], b[r * N + c]);
-    hole = r * N + c;
-  }
-  return b;
-}
+std::vector<int16_t> Solved(int N) { return SolvedBoard(N); }
+std::vector<int16_t> Scrambled(int N, uint32_t seed, int slides) { return ScrambledBoard(N, seed, slides); }
 
 int HoleAt(const std::vector<int16_t>& b) {
   return static_cast<int>(std::find(b.begin(), b.end(), 1) - b.begin());

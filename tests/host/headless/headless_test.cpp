@@ -1,4 +1,3 @@
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 
 #include "platform/hosting/host.h"
 #include "support/host_files.h"
+#include "support/png_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
 
@@ -246,33 +246,15 @@ TEST_F(ProgramTest, HeadlessRunWritesIndexedShots) {
   const Process p =
       Run("--headless --replay run.rep", "clock 2026-07-04 10:00:00\nwait 300\nshot face.png\n");
   ASSERT_EQ(p.exitCode, 0) << p.output;
-  FILE* f = std::fopen((dir / "face.png").c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  ASSERT_FALSE(setjmp(png_jmpbuf(png)));
-  png_init_io(png, f);
-  png_read_info(png, info);
-  EXPECT_EQ(png_get_image_width(png, info), 640u);
-  EXPECT_EQ(png_get_image_height(png, info), 350u);
-  EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
-  png_colorp colors = nullptr;
-  int count = 0;
-  png_get_PLTE(png, info, &colors, &count);
-  ASSERT_EQ(count, 16);
+  const IndexedPng shot = ReadIndexedPng(dir / "face.png");
+  ASSERT_NE(shot.width, 0) << "a palette PNG";
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 350);
+  ASSERT_EQ(shot.palette.size(), 16u);
   // Colour 13 is dark grey (code 56), colour 6 dark yellow (code 6).
-  EXPECT_EQ(colors[13].red, 0x55);
-  EXPECT_EQ(colors[13].blue, 0x55);
-  EXPECT_EQ(colors[6].red, 0xAA);
-  EXPECT_EQ(colors[6].green, 0xAA);
-  EXPECT_EQ(colors[6].blue, 0x00);
-  std::vector<png_byte> row(png_get_rowbytes(png, info));
-  png_read_row(png, row.data(), nullptr);
-  png_read_row(png, row.data(), nullptr);
-  png_read_row(png, row.data(), nullptr);
-  EXPECT_EQ(row[2], 13) << "pixel (2,2) holds its colour number";
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
+  EXPECT_EQ(shot.palette[13], 0x555555u);
+  EXPECT_EQ(shot.palette[6], 0xAAAA00u);
+  EXPECT_EQ(shot.pixels[2 * 640 + 2], 13) << "pixel (2,2) holds its colour number";
 }
 
 TEST_F(ProgramTest, NoMouseEndsInTextModeWithCodeZero) {
