@@ -62,7 +62,7 @@ class RealWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!server.Start(why)) GTEST_SKIP() << "no X server can be started here: " << why;
+    if (!server.Start(why, screenSize)) GTEST_SKIP() << "no X server can be started here: " << why;
     x = XOpenDisplay(server.Name().c_str());
     if (x == nullptr) GTEST_SKIP() << "no X server can be started here: cannot connect to " << server.Name();
     int event = 0, error = 0, major = 0, minor = 0;
@@ -204,6 +204,7 @@ class RealWindowTest : public ::testing::Test {
     return -1;
   }
 
+  std::string screenSize = "1280x1024";  // the virtual screen's, WIDTHxHEIGHT
   VirtualDisplay server;
   Display* x = nullptr;
   ScratchDirectory scratch{ScratchDirectory::Aside};
@@ -463,19 +464,62 @@ TEST_F(RealWindowTest, AWindowTooLargeForTheDisplayIsMadeToFitInsideIt) {
       << ReadHostFile(dir / "err.txt");
 }
 
-// Without a window manager nobody grants full screen: F11 leaves the window as it is, and a
-// click still acts where the window shows the button.
-TEST_F(RealWindowTest, FullScreenNotGrantedLeavesTheClicksWhereTheWindowShowsThem) {
+// A 3840 x 2160 screen, as a 4K monitor gives it.
+class LargeScreenWindowTest : public RealWindowTest {
+ protected:
+  LargeScreenWindowTest() { screenSize = "3840x2160"; }
+};
+
+// Without --scale the first window is the largest whole scale that leaves a twentieth of the
+// screen free each way (192 columns, 108 rows): scale 5, 1750 rows, where 6 would leave 60; a
+// scale asked for that fits is kept.
+TEST_F(LargeScreenWindowTest, TheFirstWindowFollowsTheScreensSize) {
+  const struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int width, height;
+  } cases[] = {
+      {"4:3, chosen", {}, 2333, 1750},
+      {"1:1, chosen", {"--aspect", "1:1"}, 3200, 1750},
+      {"--scale 6, which fits", {"--scale", "6"}, 2800, 2100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t game = StartGame(c.options);
+    const Window window = GameWindow();
+    ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &a));
+    EXPECT_EQ(a.width, c.width);
+    EXPECT_EQ(a.height, c.height);
+    ::kill(game, SIGTERM);
+    EXPECT_EQ(WaitForExit(game), 0);
+    EXPECT_EQ(GameMessages(ReadHostFile(dir / "err.txt")), "");
+  }
+}
+
+// Without a window manager nobody grants full screen: F11 and Alt+Enter, pressed again and
+// again, leave the window as it is without a word, and a click still acts where the window shows
+// the button.
+TEST_F(RealWindowTest, FullScreenNotGrantedLeavesTheWindowAsItIsInSilence) {
   const pid_t game = StartGame({"--aspect", "1:1", "--scale", "1"});
   const Window window = GameWindow();
   ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
   MovePointer(window, true, 300, 200);
-  TapKeys({XK_F11});
-  Pause(800);
+  for (int i = 0; i < 3; ++i) {
+    TapKeys({XK_F11});
+    Pause(200);
+    TapKeys({XK_Alt_L, XK_Return});
+    Pause(200);
+  }
+  Pause(600);
+  XWindowAttributes a{};
+  ASSERT_TRUE(XGetWindowAttributes(x, window, &a));
+  EXPECT_EQ(a.width, 640);
+  EXPECT_EQ(a.height, 350);
   ClickAt(window, true, {55, 205, 0});
   EXPECT_EQ(WaitForExit(game), 0) << "EXIT clicked where the window shows it";
-  EXPECT_NE(ReadHostFile(dir / "err.txt").find("no window manager to grant full screen"), std::string::npos)
-      << ReadHostFile(dir / "err.txt");
+  EXPECT_EQ(GameMessages(ReadHostFile(dir / "err.txt")), "");
 }
 
 TEST_F(RealWindowTest, TheSquareWindowShowsWhatTheHeadlessHostShows) {
