@@ -183,8 +183,8 @@ while kill -0 "$gcc_pid" 2>/dev/null || kill -0 "$clang_pid" 2>/dev/null; do
   fi
 done
 failed=()
-wait "$gcc_pid" || failed+=("the GCC builds")
-wait "$clang_pid" || failed+=("the Clang sanitizer build")
+wait "$gcc_pid" || failed+=("the GCC lane")
+wait "$clang_pid" || failed+=("the Clang lane")
 lanes=()
 
 # What failed, from its log: the failing tests with their output, or the end of a build.
@@ -216,8 +216,21 @@ for lane in test gcc clang; do
 done
 elapsed=$((SECONDS - started))
 if [ ${#failed[@]} -gt 0 ]; then
-  printf -v which '%s and ' "${failed[@]}"
-  echo "test: ${which% and } failed (see above) after $((elapsed / 60)) min $((elapsed % 60)) s"
+  # The stages that failed, by their names in the summary; a lane's name only when none of its
+  # stages was noted.
+  stages=()
+  if [ -s "$state/failed" ]; then
+    while IFS=$'\t' read -r name log; do stages+=("\"$name\""); done <"$state/failed"
+  fi
+  [ ${#stages[@]} -gt 0 ] || stages=("${failed[@]}")
+  which=${stages[-1]}
+  if [ ${#stages[@]} -gt 1 ]; then
+    printf -v which '%s, ' "${stages[@]:0:${#stages[@]}-1}"
+    which="the stages ${which%, } and ${stages[-1]}"
+  elif [ -s "$state/failed" ]; then
+    which="the stage $which"
+  fi
+  echo "test: $which failed (see above) after $((elapsed / 60)) min $((elapsed % 60)) s"
   exit 1
 fi
 echo "test: everything passed in $((elapsed / 60)) min $((elapsed % 60)) s"
