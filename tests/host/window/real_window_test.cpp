@@ -1,5 +1,6 @@
 // The program in a real window on a virtual X server: EXIT clicked where the window shows it,
-// the window manager's close message, the selector's list scrolled by a held button, and the
+// the window manager's close message, the selector's list scrolled by a held button, the first
+// window's size on a small and a 3840 x 2160 screen, full screen without a window manager, and the
 // square window beside the headless host's shot.
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,7 +1,7 @@
 // The game as a desktop program in a real window on a virtual X server: the player's folder
 // made at the first start, the title during PLAY, F12 and Shift+F12 screenshots against the
-// headless picture of the same moment, F12 in a window of square pixels, and Ctrl+Q. Built only
-// with the window host.
+// headless picture of the same moment, F12 in a window of square pixels, Ctrl+Q, and a photo the
+// player converted in PATTERNS of the play command's game. Built only with the window host.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
