@@ -358,17 +358,20 @@ int64_t ReplayLength_ms(const std::string& text) {
 
 // The player picks the one long name, listed as ZEBRAL~1; another program then copies in a
 // second one that sorts before it, which a fresh numbering would list as ZEBRAL~1 in its place.
-// ENTER opens the picture that was listed under the name picked; the newcomer is ZEBRAL~2.
+// ENTER opens the picture that was listed under the name picked (or typed as it was listed); the
+// newcomer is ZEBRAL~2.
 TEST(Patterns, APickedNameOpensThePictureListedUnderItThoughAnotherComesInMeanwhile) {
   const struct {
     const char* name;
     bool betweenClickAndEnter;  // else as PATTERNS opens the picture
     bool changeReports;
+    bool typed = false;  // the name typed into the name box instead of clicked in the list
   } cases[] = {
       {"copied between the click and ENTER, change reports followed", true, true},
       {"copied between the click and ENTER, folder times only", true, false},
       {"copied as the picture opens, change reports followed", false, true},
       {"copied as the picture opens, folder times only", false, false},
+      {"typed, copied between the typing and ENTER", true, true, true},
   };
   constexpr int Picked = 9, Newcomer = 3;
   for (const auto& c : cases) {
@@ -377,7 +380,9 @@ TEST(Patterns, APickedNameOpensThePictureListedUnderItThoughAnotherComesInMeanwh
     SetFolderChangeReports(c.changeReports);
     WriteHostFile("zebra long name.pcx", OneByteOfColour(Picked));
     const auto copyNewcomer = [] { WriteHostFile("zebra long a.pcx", OneByteOfColour(Newcomer)); };
-    const std::string untilPicked = AfterStartUp + ClickPatterns + "shot list.png\n" + ListRow(0);
+    const std::string untilPicked =
+        AfterStartUp + ClickPatterns + "shot list.png\n" +
+        (c.typed ? PressAt(40, 34) + Keys("zebral~1\r") + "wait 80\n" : ListRow(0));
     const std::string text = untilPicked + Enter + "wait 100\nshot picked.png\n" + ClickPatterns +
                              "shot relisted.png\n" + ListRow(1) + Enter + "wait 100\nshot newcomer.png\n";
     if (!c.betweenClickAndEnter)
