@@ -305,6 +305,11 @@ void AreaScaler::Row(const uint8_t* rgba) {
   state_->resampler.AddRow(state_->row.data());
 }
 
+bool AreaScaler::HasEnough(int width, int height) const {
+  // A picture pixel spans PixelAspect / scale source pixels across and 1 / scale down.
+  return width > 0 && height > 0 && PlaceInArea(width, height, fit_).scale <= PixelAspect;
+}
+
 ScaledImage AreaScaler::Finish() {
   if (!state_) throw std::logic_error("no image was decoded");
   return WithBars(state_->resampler.Finish(), state_->width, state_->height, state_->at);

@@ -101,6 +101,8 @@ class AreaScaler : public RowSink {
   ~AreaScaler() override;
   void Start(int width, int height) override;
   void Row(const uint8_t* rgba) override;
+  // True when every picture pixel still has at least one source pixel across and down.
+  bool HasEnough(int width, int height) const override;
   // Throws std::logic_error unless every row came.
   ScaledImage Finish();
 
