@@ -17,6 +17,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "image_files.h"
 #include "image_reader.h"
 #include "orientation.h"
 #include "picture_convert.h"
