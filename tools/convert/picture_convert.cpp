@@ -356,25 +356,33 @@ std::array<uint8_t, 16> ChooseCodes(const ScaledImage& scaled) {
     const auto lab = ToLab(CodeColour(static_cast<uint8_t>(code)));
     for (size_t i = 0; i < n; ++i) cost[i * 64 + static_cast<size_t>(code)] = SquaredDistance(labs[i], lab);
   }
-  const auto total = [&](const std::vector<int>& chosen) {
-    double sum = 0;
-    for (size_t i = 0; i < n; ++i) {
-      float best = std::numeric_limits<float>::max();
-      for (int code : chosen) best = std::min(best, cost[i * 64 + static_cast<size_t>(code)]);
-      sum += weights[i] * best;
+  // Each bin's cost against the nearest of some codes, and the total with one code more: the same
+  // sums as over every chosen code each time, in far fewer steps.
+  const auto nearest = [&](const std::vector<int>& chosen, size_t leaveOut) {
+    std::vector<float> best(n, std::numeric_limits<float>::max());
+    for (size_t k = 0; k < chosen.size(); ++k) {
+      if (k == leaveOut) continue;
+      for (size_t i = 0; i < n; ++i)
+        best[i] = std::min(best[i], cost[i * 64 + static_cast<size_t>(chosen[k])]);
     }
+    return best;
+  };
+  const auto totalWith = [&](const std::vector<float>& best, int code) {
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i)
+      sum += weights[i] * std::min(best[i], cost[i * 64 + static_cast<size_t>(code)]);
     return sum;
   };
+  const size_t all = std::numeric_limits<size_t>::max();
   std::vector<int> chosen(FixedColourCodes.begin(), FixedColourCodes.end());
   // Greedy: add the code that lowers the cost most, eleven times.
   for (int pick = 0; pick < 11; ++pick) {
+    const std::vector<float> best = nearest(chosen, all);
     int bestCode = -1;
     double bestCost = std::numeric_limits<double>::max();
     for (int code = 0; code < 64; ++code) {
       if (std::find(chosen.begin(), chosen.end(), code) != chosen.end()) continue;
-      chosen.push_back(code);
-      const double c = total(chosen);
-      chosen.pop_back();
+      const double c = totalWith(best, code);
       if (c < bestCost) {
         bestCost = c;
         bestCode = code;
@@ -383,20 +391,18 @@ std::array<uint8_t, 16> ChooseCodes(const ScaledImage& scaled) {
     chosen.push_back(bestCode);
   }
   // Then exchange a chosen code for an unused one while that lowers the cost.
-  double current = total(chosen);
+  double current = totalWith(nearest(chosen, all), chosen.back());
   for (bool improved = true; improved;) {
     improved = false;
     for (size_t slot = FixedColourCodes.size(); slot < chosen.size(); ++slot) {
+      const std::vector<float> others = nearest(chosen, slot);
       for (int code = 0; code < 64; ++code) {
         if (std::find(chosen.begin(), chosen.end(), code) != chosen.end()) continue;
-        const int old = chosen[slot];
-        chosen[slot] = code;
-        const double c = total(chosen);
+        const double c = totalWith(others, code);
         if (c < current - 1e-6) {
           current = c;
+          chosen[slot] = code;
           improved = true;
-        } else {
-          chosen[slot] = old;
         }
       }
     }
