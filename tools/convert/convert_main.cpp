@@ -21,7 +21,7 @@ const char* const Help =
     "Converts an image (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM or QOI, of at most 50\n"
     "megapixels) into a 16-colour PCX picture that TESSELIMBRA loads with PATTERNS: 488 x 290\n"
     "pixels in four planes, the size of the picture area, scaled for the screen's tall pixels so\n"
-    "that the image keeps its shape on a 4:3 screen.\n"
+    "that the image keeps its shape on a 4:3 screen, upright as its EXIF orientation says.\n"
     "\n"
     "Colour 0 always shows black and colours 12-15 the game's green, dark grey, light grey and\n"
     "white; the converter chooses colours 1-11 from the 64 EGA colours to suit the image and\n"
