@@ -1,5 +1,6 @@
 #include "host/window/photo_drop.h"
 
+#include <exception>
 #include <new>
 
 #include "host/common/printable.h"
@@ -28,6 +29,9 @@ std::vector<AddedPhoto> AddPhotos(const std::string& folder, const std::vector<s
       result.reason = ShortReason(photo, error.what());
     } catch (const std::bad_alloc&) {
       result.reason = "too big for the memory there is";
+    } catch (const std::exception& error) {
+      // A fault of the converter's own is that photo's failure, never the game's end.
+      result.reason = error.what();
     }
     added.push_back(std::move(result));
   }
