@@ -126,12 +126,16 @@ keeper                     7    -       platform/desktop.h
 main                       8    -
 app                        9    walled
 host                       9    walled
+convert                    9    walled
 "
 game_rooms=" mouse shell files picture puzzle keeper main "
+# The converter's headers (tools/convert, included by their bare names) are the room "convert": a
+# host's service, which the window host uses and no game or platform file may.
+converter_headers=" $(cd tools/convert && ls -- *.h | tr '\n' ' ') "
 # Checks every include of the files named on standard input against the layers; the converter's
 # files may reach only the platform's plain helpers (and the player's folder code of src/app).
 check_graph() {
-  layers=$layers game_rooms=$game_rooms awk '
+  layers=$layers game_rooms=$game_rooms converter_headers=$converter_headers awk '
     function room_of(p) {
       if (p ~ /^platform\/plain\//) return "platform/plain"
       if (p ~ /^platform\/hosting\//) return "platform/hosting"
@@ -141,6 +145,7 @@ check_graph() {
       if (p ~ /^platform\/[^\/]+\.h$/) return "platform/face"
       if (p ~ /^platform\//) return "platform/sources"
       if (p ~ /^[^\/]+\//) { sub(/\/.*/, "", p); return p }
+      if (index(ENVIRON["converter_headers"], " " p " ")) return "convert"
       return ""
     }
     BEGIN {
@@ -172,7 +177,7 @@ check_graph() {
       to = room_of(target)
       if (!(to in layer)) next
       if (converter) {
-        if (to != "platform/plain" && to != "app") {
+        if (to != "platform/plain" && to != "app" && to != "convert") {
           print file ": includes " target "; the converter uses only the platform'"'"'s plain helpers"
           failed = 1
         }

@@ -1,5 +1,7 @@
 #include "main/main_program.h"
 
+#include <string>
+
 #include "files/file_list.h"
 #include "files/selector.h"
 #include "keeper/score_keeper.h"
@@ -8,6 +10,7 @@
 #include "picture/pcx_reader.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/offered_pictures.h"
 #include "platform/program.h"
 #include "puzzle/build.h"
 #include "puzzle/numbers.h"
@@ -118,6 +121,7 @@ void MainProgram() {
   ShowSplash();
   SetVisualPage(0);
   SetMousePos(105, 85);
+  std::string offered;
   for (;;) {
     SetMouseXRange(0, 639);
     SetMouseYRange(0, 349);
@@ -126,6 +130,8 @@ void MainProgram() {
     do {
       UpdateTimePanel(12);
       GetButtonRelease(0, MouseInfo);
+      // A picture handed over from outside while the menu waits loads as one chosen in PATTERNS.
+      if (MouseInfo.Count == 0 && TakeOfferedPicture(offered)) LoadChosenPattern(offered);
     } while (MouseInfo.Count == 0);
     CheckMenuColumn();
     GetMenuChoice();

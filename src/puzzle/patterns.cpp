@@ -17,6 +17,10 @@ void LoadPattern() {
   std::string name;
   SelectFile(30, 5, "*.PCX", name);
   if (name == "CANCEL") return;
+  LoadChosenPattern(name);
+}
+
+void LoadChosenPattern(const std::string& name) {
   Built25 = false;
   Built100 = false;
   // The picture area is replaced, so no patch of the old labels may go back onto it.

@@ -1,7 +1,8 @@
 #pragma once
 // The one seam between the platform and whatever runs it (a window or a replay).
 // The host delivers input through the notification calls of the mouse driver and the
-// keyboard, tells the time, waits, and presents the visible page; nothing else.
+// keyboard, tells the time, waits, and presents the visible page, and offers the pictures the
+// player handed over; nothing else.
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,10 @@ class Host {
   virtual int64_t SteadyMs() = 0;
   // The title of the window around the screen; a host without one keeps it for its shots.
   virtual void SetTitle(const std::string& title) = 0;
+  // The picture (its name without .PCX) that the player handed over from outside since the
+  // program's last read of input, already in the folder, for the program to load now; empty when
+  // there is none. A host without a desktop to hand files over has none.
+  virtual std::string TakeOfferedPicture() { return {}; }
 };
 
 void InstallHost(Host* host);
