@@ -248,6 +248,11 @@
     else showNotice('The game stopped (exit code ' + code + ').', api.report);
   }
 
+  // The runtime ends the game by throwing its ExitStatus through the game's last wait; that is no fault.
+  const runtimeEnd = (what) => what && what.name === 'ExitStatus' && api.ended;
+  window.addEventListener('unhandledrejection', (event) => { if (runtimeEnd(event.reason)) event.preventDefault(); });
+  window.addEventListener('error', (event) => { if (runtimeEnd(event.error)) event.preventDefault(); });
+
   window.Module = {
     noInitialRun: true,
     canvas,
