@@ -171,9 +171,11 @@
     }
     return name;
   }
-  // What a button stored is said once it is on disk; a failed store says so itself.
+  // What a button stored is said once it is on disk; a failed store says so itself. True when stored.
   async function store(done) {
-    if (await Module.web.saveFiles()) say(done);
+    const stored = await Module.web.saveFiles();
+    if (stored) say(done);
+    return stored;
   }
   // The buttons work on the folder only while the game plays in this tab.
   function mayUseFolder() {
@@ -200,7 +202,9 @@
     }
     const name = pictureName(file.name);
     Module.FS.writeFile(folder + '/' + name, bytes);
-    await store(file.name + ' added as ' + name + '; PATTERNS lists it');
+    // A picture that cannot be kept is not added: PATTERNS lists only what a reload finds too.
+    const added = await store(file.name + ' added as ' + name + '; PATTERNS lists it');
+    if (!added) Module.FS.unlink(folder + '/' + name);
   });
   document.getElementById('download').addEventListener('click', () => {
     canvas.focus();
@@ -294,7 +298,7 @@
       storageFailed(error) {
         if (error && error.name === 'QuotaExceededError') {
           say("The browser's storage for this site is full: the game's last changes are not kept. " +
-              'Make room in the browser, then save again.');
+              'Make room in the browser, then try again.');
         } else say('Your files could not be stored in this browser: ' + error);
       },
     },

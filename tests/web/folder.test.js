@@ -156,12 +156,19 @@ test('with the storage full SAVE says "Cannot save game." and the game goes on, 
     assert.ok(frames.includes(expected), `SAVE showed no "Cannot save game." popup in ${frames.length} frames`);
     assert.match(await page.locator('#message').textContent(), /storage .*is full/);
     const after = await s.storedRecords(page);
-    assert.deepStrictEqual(savedKeys(after), savedKeys(before), 'the saved game stored is the one of before, no temporary');
+    assert.deepStrictEqual(savedKeys(after), savedKeys(before), 'the saved game stored is the old one, no temporary');
     for (const key of savedKeys(before)) {
       assert.ok(after[key].contents.equals(before[key].contents), `${key} in the storage is not the one saved before`);
     }
     // The folder in the page is the old game too, so LOAD loads what is stored.
     assert.ok((await s.readFile(page, 'LASTGAME.MOS')).equals(before[folder + 'LASTGAME.MOS'].contents));
+    // A picture added meanwhile is not kept, so it is not added.
+    const picture = fs.readFileSync(path.join(s.root, 'tests/data/pictures/COFFEE.PCX'));
+    await page.evaluate(() => { document.getElementById('message').textContent = ''; });
+    await page.setInputFiles('#add-picture', {name: 'mine.pcx', mimeType: 'image/x-pcx', buffer: picture});
+    await page.waitForFunction(() => /storage .*is full/.test(document.getElementById('message').textContent));
+    assert.ok(!(await page.evaluate(() => window.tesselimbra.listFiles())).includes('MINE.PCX'), 'MINE.PCX is listed');
+    assert.ok(!Object.keys(await s.storedRecords(page)).some((key) => /MINE/.test(key)));
     // The game goes on: with room again, the board is saved.
     await s.fillStorage(page, false);
     await s.playWithRealInput(page, save, () => {});
