@@ -154,14 +154,20 @@ Module.web = (function () {
     }
     // Files before the folders they are in go; folders before the files in them come.
     deletes.reverse();
+    const keepForNextStore = () => taken.forEach((change, path) => {
+      if (!changes.has(path)) changes.set(path, change);
+    });
     return database().then((db) => commit(db, puts, deletes).catch((error) => {
-      taken.forEach((change, path) => { if (!changes.has(path)) changes.set(path, change); });
-      const undo = () => { throw error; };
-      if (deletes.length === 0) undo();
+      keepForNextStore();
+      const fail = () => { throw error; };
+      if (deletes.length === 0) fail();
       return commit(db, [], deletes).then(() => {
         for (const path of deletes) if (changes.get(path) === taken.get(path)) changes.delete(path);
-      }, () => {}).then(undo);
-    }));
+      }, () => {}).then(fail);
+    }), (error) => {
+      keepForNextStore();
+      throw error;
+    });
   }
 
   // Queues a store behind those before it; resolves true when it is on disk, false when it failed.
@@ -191,9 +197,10 @@ Module.web = (function () {
     storing: () => storesRunning > 0,
     // Stores every change of the folder; ends when it is on disk or failed.
     saveFiles: () => store(),
+    // Whether a file or folder is in the kept folder.
+    keeps: (node) => keptPath(node) !== null,
     // The store a file's fsync waits for: that file's change, or for a folder, the changes of
     // the names in it; true when they are on disk.
-    keeps: (node) => keptPath(node) !== null,
     syncNode(node) {
       const path = keptPath(node);
       if (!FS.isDir(node.mode)) return store((p) => p === path);
