@@ -215,3 +215,31 @@ test('a file too big to be a picture is refused at once, before it is read or st
     await context.close();
   }
 });
+
+test('a file stored by its fsync comes back after a dead tab, with the new folder it is in', async () => {
+  const context = await browser.newContext({viewport: {width: 900, height: 700}});
+  try {
+    let page = await s.openGame(context, server.url);
+    // What the platform's fsync asks of the page, for a file in a folder made just before; the
+    // store of every change at the game's next read is held off, as the tab dies before it.
+    const stored = await page.evaluate(async () => {
+      Module.web.filesChanged = () => false;
+      const FS = Module.FS, folder = '/persist/tesselimbra/NEWDIR';
+      FS.mkdir(folder);
+      FS.writeFile(folder + '/KEPT.TXT', 'kept');
+      return Module.web.syncNode(FS.lookupPath(folder + '/KEPT.TXT').node);
+    });
+    assert.strictEqual(stored, true);
+    page = await s.crashAndReopen(page, server.url);
+    const kept = await page.evaluate(() => {
+      try {
+        return new TextDecoder().decode(Module.FS.readFile('/persist/tesselimbra/NEWDIR/KEPT.TXT'));
+      } catch (e) {
+        return null;
+      }
+    });
+    assert.strictEqual(kept, 'kept');
+  } finally {
+    await context.close();
+  }
+});

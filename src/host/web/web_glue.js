@@ -141,7 +141,14 @@ Module.web = (function () {
   // this tab wrote, and deletes the ones it removed; no other record is touched. A failure keeps
   // the changes for the next store, and still deletes what this tab removed, which frees room.
   function storeChanges(chosen) {
-    const paths = [...changes.keys()].filter(chosen).sort();
+    const paths = [...changes.keys()].filter(chosen);
+    // A record is read back only into its folder: a new folder goes with what is stored in it.
+    for (const path of paths.slice()) {
+      for (let up = PATH.dirname(path); up !== keptRoot && up !== '/'; up = PATH.dirname(up)) {
+        if (changes.get(up) === 'write' && !paths.includes(up)) paths.push(up);
+      }
+    }
+    paths.sort();
     if (paths.length === 0) return Promise.resolve();
     const puts = [], deletes = [], taken = new Map();
     for (const path of paths) {
