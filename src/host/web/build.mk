@@ -28,12 +28,12 @@ OBJECTS = $(call obj,$(sort $(PLATFORM) $(FILE_SERVICES)) $(GAME) $(HOSTS)) $(OU
 LDFLAGS = $(OPT) -fexceptions -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 \
           -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216 -sTOTAL_STACK=1048576 -sENVIRONMENT=web \
           -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXPORTED_RUNTIME_METHODS=FS,callMain \
-          --pre-js $(ROOT)/src/host/web/web_glue.js \
+          --pre-js $(ROOT)/src/host/web/web_glue.js --js-library $(ROOT)/src/host/web/web_sync.js \
           $(foreach p,$(wildcard $(ROOT)/pictures/*.PCX) $(ROOT)/pictures/CREDITS,--preload-file $(p)@/bundled/$(notdir $(p)))
 
 all: $(OUT)/site/tesselimbra.js
 
-$(OUT)/site/tesselimbra.js: $(OBJECTS) $(ROOT)/src/host/web/web_glue.js $(wildcard $(ROOT)/pictures/*)
+$(OUT)/site/tesselimbra.js: $(OBJECTS) $(ROOT)/src/host/web/web_glue.js $(ROOT)/src/host/web/web_sync.js $(wildcard $(ROOT)/pictures/*)
 	@mkdir -p $(OUT)/site
 	$(CXX) $(OBJECTS) $(LDFLAGS) -o $@
 
