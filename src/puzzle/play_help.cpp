@@ -1,6 +1,5 @@
 #include "puzzle/play_help.h"
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -18,7 +17,10 @@
 
 namespace {
 
-bool Beside(Cell a, Cell b) { return std::abs(a.c - b.c) + std::abs(a.r - b.r) == 1; }
+bool Beside(Cell a, Cell b) {
+  const int dc = a.c - b.c, dr = a.r - b.r;
+  return dc * dc + dr * dr == 1;
+}
 
 bool OnBoard(const BoardKind& kind, Cell cell) {
   return cell.c >= 0 && cell.c < kind.N && cell.r >= 0 && cell.r < kind.N;
