@@ -71,7 +71,10 @@ stage() {
 # What a lane is doing now, for the status line.
 progress() {
   local lane=$1 name log how
-  [ -s "$state/$lane.now" ] || return 0
+  if [ ! -s "$state/$lane.now" ]; then
+    [ "$lane" != one ] || printf 'one: waiting for the GCC build'
+    return 0
+  fi
   IFS=$'\t' read -r name log <"$state/$lane.now"
   case $name in
     done) printf '%s: done' "$lane"; return ;;
@@ -148,7 +151,8 @@ web_suite() {
 
 # The GCC build's test program run once as one process, every test after the one before it, as a
 # developer runs it: state one test leaves behind for the next fails here (CTest gives each its own).
-one_process() { timeout 900 "$root/build-gcc/tesselimbra_tests"; }
+# Its output is written a line at a time, for the status line's count.
+one_process() { timeout 900 stdbuf -oL "$root/build-gcc/tesselimbra_tests"; }
 
 gcc_lane() {
   if ! stage gcc "build-gcc build" build-gcc.build.log configure_and_build build-gcc -DCMAKE_CXX_COMPILER=g++ \
