@@ -60,7 +60,7 @@ void EndOptionFiles() {
 }  // namespace
 
 void BuildPuzzle() {
-  if (Built25 || Built100) {
+  if (BuiltKind() != nullptr) {
     ShowMessage("NOTICE:", "Game already built.", 15);
     return;
   }
