@@ -27,7 +27,10 @@ Cell HoleCell(const BoardKind& kind) {
 }  // namespace
 
 void PlayPuzzle() {
-  if (BuiltKindOrRefuse() == nullptr) return;
+  if (!Built25 && !Built100) {
+    ShowMessage("ERROR:", "Must first build game.", 15);
+    return;
+  }
   bool stop = false;
   HideMouse();
   SetColor(0);
