@@ -2,6 +2,7 @@
 
 #include "files/file_list.h"
 #include "files/selector.h"
+#include "keeper/best_wins.h"
 #include "keeper/score_keeper.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
@@ -95,6 +96,9 @@ void RunMenuCommand(int16_t choice) {
 
 void MainProgram() {
   ResetPuzzleState();
+  // The folder is this game's alone: what games that are gone left half done is put right.
+  TidySavedGame();
+  TidyBestWins();
   CheckMouse();
   ClearThumbnail();
   RegisterGraphicsDriver();

@@ -32,8 +32,12 @@ std::array<uint8_t, SavedPaletteBytes> SavedPaletteLayout(const std::array<uint8
 std::optional<std::array<uint8_t, 11>> SavedPaletteCodes(const std::vector<uint8_t>& palette,
                                                          const std::vector<uint8_t>& savedGame);
 
-// The SAVE command. A failed write leaves the previous saved game as it was.
+// The SAVE command: the game and its colours are put in place together, or "Cannot save game."
+// says that neither was, and the previous pair stays as it was.
 void SaveGame();
+// At start-up, with no other game in the folder: what a SAVE stopped on its way left is put in
+// place when it makes a whole pair, and every other temporary of the saved game goes.
+void TidySavedGame();
 // The LOAD command. The whole file is checked before anything changes; a damaged one changes
 // nothing.
 void LoadGame();
