@@ -3,6 +3,7 @@
 #include "files/file_list.h"
 #include "files/selector.h"
 #include "keeper/best_wins.h"
+#include "keeper/game_keeper.h"
 #include "keeper/score_keeper.h"
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
@@ -58,6 +59,8 @@ void OpenGraphics() {
 }
 
 void CloseGraphics() {
+  // Every way out passes here while the screen still shows the game.
+  KeepGameNow();
   ExitProc = PreviousExitHook;
   ClearDevice();
   CloseGraph();
@@ -121,6 +124,7 @@ void MainProgram() {
   UpdateTimePanel(12);
   ShowSplash();
   SetVisualPage(0);
+  BringBackKeptGame();
   SetMousePos(105, 85);
   for (;;) {
     SetMouseXRange(0, 639);
@@ -129,6 +133,7 @@ void MainProgram() {
     ShowMouse();
     do {
       UpdateTimePanel(12);
+      KeepGameWhenDue();
       GetButtonRelease(0, MouseInfo);
     } while (MouseInfo.Count == 0);
     CheckMenuColumn();
@@ -136,6 +141,8 @@ void MainProgram() {
     if ((MenuChoice >= 1 && MenuChoice <= 7) || MenuChoice == 9)
       FlashButton(10, static_cast<int16_t>(15 + 20 * MenuChoice));
     RunMenuCommand(MenuChoice);
+    // NUMBER and VIEW change what the kept game shows.
+    KeptGameChanged();
   }
 }
 

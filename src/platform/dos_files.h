@@ -115,6 +115,8 @@ bool WritePairInPlace(const FileInPlace& first, const FileInPlace& second);
 std::vector<std::string> LeftTemporaries(const std::string& newName);
 // Puts the named file in place of name in one step, replacing it; false when it could not.
 bool PutFileInPlace(const std::string& from, const std::string& name);
+// Gives the named file the new name only when no entry has it (any case); false when it did not.
+bool RenameFileWhereNone(const std::string& from, const std::string& name);
 
 // ---- Locks -----------------------------------------------------------------------------
 

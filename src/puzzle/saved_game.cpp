@@ -75,13 +75,13 @@ std::array<uint8_t, SavedPaletteBytes> PaletteFileFor(const std::vector<uint8_t>
 // The colours kept beside the saved game whose bytes these are, if LASTGAME.PAL holds them.
 // The bytes of a palette file, one more than the layout holds to tell a longer file apart;
 // none when it cannot be read.
-std::optional<std::vector<uint8_t>> ReadPaletteFile(const std::string& name) {
+std::optional<std::vector<uint8_t>> ReadPaletteFile(const std::string& name, size_t extraBytes = 0) {
   IoCheckingOff checkingOff;
   TextFile f;
   Assign(f, name);
   Reset(f);
   if (IOResult() != 0) return std::nullopt;
-  std::vector<uint8_t> palette(SavedPaletteBytes + 1);
+  std::vector<uint8_t> palette(SavedPaletteBytes + extraBytes + 1);
   palette.resize(ReadBytes(f, palette.data(), palette.size()));
   Close(f);
   if (IOResult() != 0) return std::nullopt;
@@ -253,14 +253,14 @@ void LoadGame() {
     ShowMessage("ERROR:", "Saved game damaged.", 15);
 }
 
-void TidySavedGame() {
+void TidyGamePair(const GamePairFiles& files, size_t extraBytes) {
   IoCheckingOff checkingOff;
   struct Left {
     std::string name;
     std::vector<uint8_t> bytes;
     bool whole = false;
   };
-  const auto leftOf = [](const char* newName, bool game) {
+  const auto leftOf = [&](const char* newName, bool game) {
     std::vector<Left> left;
     for (const std::string& name : LeftTemporaries(newName)) {
       Left file{name, {}, false};
@@ -268,38 +268,64 @@ void TidySavedGame() {
         SavedGameBytes read = ReadSavedGameFile(name);
         file.whole = read.outcome == SavedGameBytes::Outcome::Read && ParseSavedGame(read.bytes).has_value();
         file.bytes = std::move(read.bytes);
-      } else if (auto palette = ReadPaletteFile(name)) {
+      } else if (auto palette = ReadPaletteFile(name, extraBytes)) {
         file.bytes = std::move(*palette);
-        file.whole = file.bytes.size() == SavedPaletteBytes;
+        file.whole =
+            file.bytes.size() >= SavedPaletteBytes && file.bytes.size() <= SavedPaletteBytes + extraBytes;
       }
       left.push_back(std::move(file));
     }
     return left;
   };
-  std::vector<Left> games = leftOf(SavedGameNewFile, true);
-  std::vector<Left> palettes = leftOf(SavedPaletteNewFile, false);
+  std::vector<Left> games = leftOf(files.gameNew, true);
+  std::vector<Left> palettes = leftOf(files.paletteNew, false);
   if (games.empty() && palettes.empty()) return;
+  // The palette layout leads the file; what follows it is the owner's.
   const auto belong = [](const Left& palette, const std::vector<uint8_t>& game) {
-    return palette.whole && SavedPaletteCodes(palette.bytes, game).has_value();
+    return palette.whole &&
+           SavedPaletteCodes({palette.bytes.begin(), palette.bytes.begin() + SavedPaletteBytes}, game)
+               .has_value();
   };
   // A SAVE stopped with both new files whole: they go in place, the game first, as SAVE does.
   bool done = false;
   for (const Left& game : games)
     for (const Left& palette : palettes)
-      if (!done && game.whole && belong(palette, game.bytes) && PutFileInPlace(game.name, SavedGameFile)) {
-        PutFileInPlace(palette.name, SavedPaletteFile);
+      if (!done && game.whole && belong(palette, game.bytes) && PutFileInPlace(game.name, files.game)) {
+        PutFileInPlace(palette.name, files.palette);
         done = true;
       }
   // A SAVE stopped once its game was in place: its colours follow it.
   if (!done) {
-    const SavedGameBytes saved = ReadSavedGameFile();
+    const SavedGameBytes saved = ReadSavedGameFile(files.game);
     if (saved.outcome == SavedGameBytes::Outcome::Read && ParseSavedGame(saved.bytes))
       for (const Left& palette : palettes)
-        if (!done && belong(palette, saved.bytes)) done = PutFileInPlace(palette.name, SavedPaletteFile);
+        if (!done && belong(palette, saved.bytes)) done = PutFileInPlace(palette.name, files.palette);
   }
   // Whatever else is left goes.
   for (const std::vector<Left>* left : {&games, &palettes})
     for (const Left& file : *left)
       if (FilePresent(file.name)) EraseFile(file.name);
   IOResult();
+}
+
+void TidySavedGame() {
+  TidyGamePair({SavedGameFile, SavedGameNewFile, SavedPaletteFile, SavedPaletteNewFile}, 0);
+}
+
+std::vector<uint8_t> GameInProgressLayout() {
+  const BoardKind* kind = BuiltKind();
+  return kind == nullptr ? std::vector<uint8_t>() : SavedGameLayout(*kind);
+}
+
+std::array<uint8_t, SavedPaletteBytes> PaletteLayoutInForce(const std::vector<uint8_t>& savedGame) {
+  return PaletteFileFor(savedGame);
+}
+
+bool InstallGameLayout(const std::vector<uint8_t>& bytes) {
+  const std::optional<SavedGame> game = ParseSavedGame(bytes);
+  if (!game) return false;
+  HideMouse();
+  InstallSavedGame(*game);
+  ShowMouse();
+  return true;
 }

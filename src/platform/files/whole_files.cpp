@@ -200,6 +200,14 @@ bool PutFileInPlace(const std::string& from, const std::string& name) {
   return true;
 }
 
+bool RenameFileWhereNone(const std::string& from, const std::string& name) {
+  const HostFile source = LocateFile(from);
+  const HostFile to = LocateFile(name);
+  if (source.error != 0 || !to.hasName || to.error != FileNotFoundError) return false;
+  NoteOwnChange();
+  return RenameWhereNone(source.path, NewFilePath(to, name));
+}
+
 bool WriteFileInPlace(const std::string& name, const std::string& newName,
                       const std::function<void(TextFile&)>& write) {
   IoCheckingOff checkingOff;

@@ -23,7 +23,8 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Renames only when nothing has the target's name; false with errno EEXIST when something has.
+}  // namespace
+
 bool RenameWhereNone(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -37,8 +38,6 @@ bool RenameWhereNone(const std::string& from, const std::string& to) {
   }
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
-
-}  // namespace
 
 FileBeside::~FileBeside() { Erase(); }
 

@@ -73,6 +73,9 @@ class FileBeside {
   bool targetFree_ = false;  // nothing had the target's name when the file took it
 };
 
+// Renames only when nothing has the target's name; false with errno EEXIST when something has.
+bool RenameWhereNone(const std::string& from, const std::string& to);
+
 // Writes bytes whole in place of path through a FileBeside made beside it from base; anything
 // but Placed leaves no new file behind, with errno telling why (none for TargetExists).
 FileBeside::Outcome WriteFileBeside(const std::string& path, const std::string& base,
