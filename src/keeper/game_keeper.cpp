@@ -171,9 +171,12 @@ void KeptGameGone() {
   EraseKeptFiles();
 }
 
+void TidyKeptGame() {
+  TidyGamePair({KeptGameFile, KeptGameNewFile, KeptPaletteFile, KeptPaletteNewFile}, KeptCountsMostBytes);
+}
+
 void BringBackKeptGame() {
   if (!KeepingOn) return;
-  TidyGamePair({KeptGameFile, KeptGameNewFile, KeptPaletteFile, KeptPaletteNewFile}, KeptCountsMostBytes);
   if (!FilePresent(KeptGameFile) && !FilePresent(KeptPaletteFile)) return;
   // "Puzzle100", its board, the picture and the thumbnail: no kept game is longer.
   const auto game = ReadWhole(KeptGameFile, 11 + 292 + 150801 + 2 + 4897);

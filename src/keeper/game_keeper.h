@@ -44,6 +44,9 @@ void KeepGameWhenDue();
 void KeepGameNow();
 // The board is won or gone: nothing is kept from now on until the next board.
 void KeptGameGone();
+// At start-up, with no other game in the folder: what a write of the kept game stopped on its way
+// left is put in place when it makes a whole pair, and every other temporary of it goes.
+void TidyKeptGame();
 // After the start-up: the kept game comes back as LOAD brings a saved game back, with its
 // labels, thumbnail and counts; a kept game that is not whole is set aside under RESUME-N.MOS
 // and RESUME-N.PAL, and the game starts as it always did.

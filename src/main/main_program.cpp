@@ -101,6 +101,7 @@ void MainProgram() {
   ResetPuzzleState();
   // The folder is this game's alone: what games that are gone left half done is put right.
   TidySavedGame();
+  TidyKeptGame();
   TidyBestWins();
   CheckMouse();
   ClearThumbnail();

@@ -227,6 +227,28 @@ TEST_F(GameKeeperGame, AKeptGameThatIsNotWholeIsSetAsideAndTheGameStartsAsEver) 
   }
 }
 
+// A write of the kept game stopped between its two files: the next start puts the colours and
+// counts left in their temporary beside the game they belong to, and brings that game back.
+TEST_F(GameKeeperGame, TheStartFinishesAKeptGameWhoseWriteWasStopped) {
+  const auto keptAfter = [&](size_t moves) {
+    ClearFolder();
+    EXPECT_EQ(RunReplay(Start + Patterns + Build25 + Play + ClickCells(solution, 0, moves) + StopPlay + Exit)
+                  .exitCode,
+              0);
+    return std::pair{ReadHostFile(KeptGameFile), ReadHostFile(KeptPaletteFile)};
+  };
+  const auto [twoGame, twoCounts] = keptAfter(2);
+  const auto [fourGame, fourCounts] = keptAfter(4);
+  ClearFolder();
+  WriteHostFile(KeptGameFile, fourGame);
+  WriteHostFile(KeptPaletteFile, twoCounts);
+  WriteHostFile("RESUMPAL.NEW.77.1", fourCounts);
+  WriteHostFile("RESUME.NEW.77.2", twoGame);
+  const GameRun run = RunReplay(Start + Play + Wait(100) + TakeShot("playing.png"));
+  EXPECT_EQ(ReadPlayTitle(run.ShotNamed("playing.png").title).moves, 4) << run.ShotNamed("playing.png").title;
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"COFFEE.PCX", KeptGameFile, KeptPaletteFile}));
+}
+
 // While the game changes it is written at most every 10 s: a move right after a write waits,
 // and is on the disk once 10 s have passed since that write.
 TEST_F(GameKeeperGame, AChangingGameIsWrittenAtMostEveryTenSeconds) {

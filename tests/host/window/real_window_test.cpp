@@ -538,12 +538,13 @@ TEST_F(RealWindowTest, TheSquareWindowShowsWhatTheHeadlessHostShows) {
 // (SAVE's file of the same moment holds the same bytes), --fresh starts without it and leaves it
 // kept, and the next start brings it back, as SAVE then shows.
 TEST_F(RealWindowTest, EveryWayOutKeepsTheGameForTheNextStart) {
-  enum class How { Exit, Close, CtrlQ, Signal };
+  enum class How { Exit, Close, CtrlQ, Signal, LaterKill };
   const struct Way {
     const char* name;
     How how;
     int signal;
   } ways[] = {
+      {"SIGKILL 11 s after the last change", How::LaterKill, SIGKILL},
       {"EXIT", How::Exit, 0},
       {"the close message", How::Close, 0},
       {"Ctrl+Q", How::CtrlQ, 0},
@@ -580,14 +581,20 @@ TEST_F(RealWindowTest, EveryWayOutKeepsTheGameForTheNextStart) {
       }
       case How::CtrlQ: TapKeys({XK_Control_L, XK_q}); break;
       case How::Signal: ::kill(game, way.signal); break;
+      case How::LaterKill:
+        Pause(11000);
+        ::kill(game, way.signal);
+        break;
     }
-    ASSERT_EQ(WaitForExit(game), 0);
+    ASSERT_EQ(WaitForExit(game), way.how == How::LaterKill ? -1 : 0);
     const std::string saved = ReadHostFile(dir / "LASTGAME.MOS"),
                       savedColours = ReadHostFile(dir / "LASTGAME.PAL");
     ASSERT_EQ(saved.size(), 155776u);
     EXPECT_TRUE(ReadHostFile(dir / "RESUME.MOS") == saved);
     const std::string kept = ReadHostFile(dir / "RESUME.PAL");
     EXPECT_EQ(kept.substr(0, 15), savedColours) << "the same colours, tied to the same bytes";
+    // The thumbnail shown by VIEW, which came after the board's first write, is kept too.
+    EXPECT_NE(kept.find(" 0 1 COFFEE\r\n", 15), std::string::npos) << kept.substr(15);
     if (way.how != How::Exit) continue;
 
     // A fresh start shows no board and leaves the kept game where it is.
