@@ -166,7 +166,8 @@ void KeepGameNow() {
 
 void KeptGameGone() {
   if (!KeepingOn) return;
-  Kept.taken = Kept.unwritten = false;
+  // The next board is written as soon as it is built.
+  Kept.taken = Kept.unwritten = Kept.written = false;
   Kept.game.clear();
   EraseKeptFiles();
 }
