@@ -537,24 +537,20 @@ TEST_F(RealWindowTest, TheSquareWindowShowsWhatTheHeadlessHostShows) {
 // Every way out of a window keeps the game in progress in the saved game's layout beside it
 // (SAVE's file of the same moment holds the same bytes), --fresh starts without it and leaves it
 // kept, and the next start brings it back, as SAVE then shows.
-TEST_F(RealWindowTest, EveryWayOutKeepsTheGameForTheNextStart) {
-  enum class How { Exit, Close, CtrlQ, Signal, LaterKill };
-  const struct Way {
-    const char* name;
-    How how;
-    int signal;
-  } ways[] = {
-      {"SIGKILL 11 s after the last change", How::LaterKill, SIGKILL},
-      {"EXIT", How::Exit, 0},
-      {"the close message", How::Close, 0},
-      {"Ctrl+Q", How::CtrlQ, 0},
-      {"SIGTERM", How::Signal, SIGTERM},
-      {"SIGINT", How::Signal, SIGINT},
-      {"SIGHUP", How::Signal, SIGHUP},
-      {"SIGQUIT", How::Signal, SIGQUIT},
-  };
+enum class How { Exit, Close, CtrlQ, Signal, LaterKill };
+struct WayOut {
+  const char* id;
+  const char* name;
+  How how;
+  int signal;
+};
+void PrintTo(const WayOut& way, std::ostream* os) { *os << way.name; }
+class WindowWayOutTest : public RealWindowTest, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(WindowWayOutTest, KeepsTheGameForTheNextStart) {
+  const WayOut& way = GetParam();
   const Click save{50, 125, 500}, exitClick{50, 205, 300};
-  for (const Way& way : ways) {
+  {
     SCOPED_TRACE(way.name);
     for (const char* name : {"LASTGAME.MOS", "LASTGAME.PAL", "RESUME.MOS", "RESUME.PAL"})
       fs::remove(dir / name);
@@ -595,7 +591,7 @@ TEST_F(RealWindowTest, EveryWayOutKeepsTheGameForTheNextStart) {
     EXPECT_EQ(kept.substr(0, 15), savedColours) << "the same colours, tied to the same bytes";
     // The thumbnail shown by VIEW, which came after the board's first write, is kept too.
     EXPECT_NE(kept.find(" 0 1 COFFEE\r\n", 15), std::string::npos) << kept.substr(15);
-    if (way.how != How::Exit) continue;
+    if (way.how != How::Exit) return;
 
     // A fresh start shows no board and leaves the kept game where it is.
     fs::remove(dir / "LASTGAME.MOS");
@@ -621,6 +617,16 @@ TEST_F(RealWindowTest, EveryWayOutKeepsTheGameForTheNextStart) {
     EXPECT_EQ(ReadHostFile(dir / "LASTGAME.PAL"), savedColours);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayOut, WindowWayOutTest,
+    ::testing::Values(
+        WayOut{"SigkillLater", "SIGKILL 11 s after the last change", How::LaterKill, SIGKILL},
+        WayOut{"Exit", "EXIT", How::Exit, 0}, WayOut{"CloseMessage", "the close message", How::Close, 0},
+        WayOut{"CtrlQ", "Ctrl+Q", How::CtrlQ, 0}, WayOut{"Sigterm", "SIGTERM", How::Signal, SIGTERM},
+        WayOut{"Sigint", "SIGINT", How::Signal, SIGINT}, WayOut{"Sighup", "SIGHUP", How::Signal, SIGHUP},
+        WayOut{"Sigquit", "SIGQUIT", How::Signal, SIGQUIT}),
+    [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.id); });
 
 #else
 
