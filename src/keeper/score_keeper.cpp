@@ -52,6 +52,7 @@ class ScoreKeeper final : public PlayEvents {
     Score.playing = true;
     Score.lastTickMs = SteadyClockMs();
     ShowScoreTitle();
+    SetPlayRunning(true);
   }
   void PlayPassed() override {
     AddPlayedTime();
@@ -61,6 +62,7 @@ class ScoreKeeper final : public PlayEvents {
     AddPlayedTime();
     Score.playing = false;
     ShowScoreTitle();
+    SetPlayRunning(false);
   }
   void Moved() override {
     AddPlayedTime();

@@ -7,7 +7,8 @@ Module.web = (function () {
   let filesDirty = false;
   let saving = Promise.resolve();
   const encoder = new TextEncoder();
-  const state = {idle: false, saving: false, presents: 0, presentMs: [], shots: [], pointer: null, cursor: null, keyCodes: []};
+  const state = {idle: false, saving: false, presents: 0, presentMs: [], shots: [], pointer: null, cursor: null, keyCodes: [],
+                 playRunning: false};
 
   function hook(name, ...args) {
     const hooks = Module.hooks || {};
@@ -131,6 +132,11 @@ Module.web = (function () {
     },
     setTitle(title) {
       document.title = title;
+      hook('titleChanged', title);
+    },
+    playRunning(running) {
+      state.playRunning = running;
+      hook('playRunning', running);
     },
     localTime(fields) {
       const now = new Date();

@@ -1,7 +1,8 @@
 #pragma once
 // The one seam between the platform and whatever runs it (a window or a replay).
 // The host delivers input through the notification calls of the mouse driver and the
-// keyboard, tells the time, waits, and presents the visible page; nothing else.
+// keyboard, tells the time, waits, presents the visible page and shows what the program tells
+// the desktop (the title, whether PLAY runs); nothing else.
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,8 @@ class Host {
   virtual int64_t SteadyMs() = 0;
   // The title of the window around the screen; a host without one keeps it for its shots.
   virtual void SetTitle(const std::string& title) = 0;
+  // Whether PLAY runs, for a host that shows PLAY's keys as buttons; the others have no use for it.
+  virtual void SetPlayRunning(bool) {}
 };
 
 void InstallHost(Host* host);
