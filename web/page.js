@@ -60,13 +60,15 @@
 
   // ---- The screen: 640 x 350 pixels shown 4:3 (or 1:1), as large as the viewport allows ----
   // Beside the panel (landscape) or above it (portrait), whichever leaves the larger screen; the
-  // panel keeps at least this much room for PLAY's buttons.
-  const panelWidth = 180, panelHeight = 240;
+  // panel keeps at least this much room for PLAY's buttons, and a page wide enough for them in
+  // one row keeps only a row's height under the screen.
+  const panelWidth = 180, panelHeight = 240, rowWidth = 1100, rowHeight = 64;
   function fit() {
     const shownHeight = squarePixels ? 350 : 480;
     const viewWidth = window.innerWidth, viewHeight = window.innerHeight;
+    const under = viewWidth >= rowWidth ? rowHeight : panelHeight;
     const besideScale = Math.min(viewHeight / shownHeight, (viewWidth - panelWidth) / 640);
-    const underScale = Math.min(viewWidth / 640, (viewHeight - panelHeight) / shownHeight);
+    const underScale = Math.min(viewWidth / 640, (viewHeight - under) / shownHeight);
     const beside = besideScale >= underScale;
     const scale = Math.max(0.1, beside ? besideScale : underScale);
     const width = Math.floor(640 * scale), height = Math.floor(shownHeight * scale);
@@ -74,7 +76,7 @@
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
     canvas.style.marginTop = beside ? Math.max(0, Math.floor((viewHeight - height) / 2)) + 'px' : '0';
-    layout.className = beside ? 'beside' : 'under';
+    layout.className = beside ? 'beside' : under === rowHeight ? 'under low' : 'under';
     side.style.width = (beside ? Math.max(0, viewWidth - width) : viewWidth) + 'px';
     side.style.height = (beside ? viewHeight : Math.max(0, viewHeight - height)) + 'px';
     aspectButton.textContent = squarePixels ? 'Shape 1:1' : 'Shape 4:3';
