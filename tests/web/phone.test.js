@@ -42,11 +42,11 @@ async function tapScreen(page, x, y) {
   await page.touchscreen.tap(p.x, p.y);
   await s.waitIdle(page);
 }
-async function tapButton(page, id) {
+async function tapButton(page, id, wait = true) {
   const box = await page.locator('#' + id).boundingBox();
   assert.ok(box, `#${id} is shown`);
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-  await s.waitIdle(page);
+  if (wait) await s.waitIdle(page);
 }
 
 // PATTERNS with the first picture listed, BUILD of the 25-piece board, PLAY: all by touch. The
@@ -172,11 +172,8 @@ function differing(a, b) {
   }
   return count;
 }
-async function codesAfter(page, action) {
-  const before = await page.evaluate(() => window.tesselimbra.keyCodes.length);
-  await action();
-  return page.evaluate((n) => window.tesselimbra.keyCodes.slice(n), before);
-}
+async function codeCount(page) { return page.evaluate(() => window.tesselimbra.keyCodes.length); }
+async function codesSince(page, count) { return page.evaluate((n) => window.tesselimbra.keyCodes.slice(n), count); }
 // Waits until the game is idle and its title has stood still for a while (a solution shown).
 async function settle(page) {
   let last = null;
@@ -203,11 +200,12 @@ test('each of PLAY\'s buttons does what its key does, and the status line follow
       ['left'], ['solution'],
     ];
     for (const [id, key = byId[id].key] of steps) {
-      const before = await look(taps);
-      const keyCodes = await codesAfter(keys, () => keys.keyboard.press(key));
-      const tapCodes = await codesAfter(taps, () => tapButton(taps, id));
+      const before = await look(taps), keysFrom = await codeCount(keys), tapsFrom = await codeCount(taps);
+      await keys.keyboard.press(key);
+      await tapButton(taps, id, false);
       await settle(keys);
       await settle(taps);
+      const keyCodes = await codesSince(keys, keysFrom), tapCodes = await codesSince(taps, tapsFrom);
       assert.deepStrictEqual(tapCodes, byId[id].codes, `the ${id} button gives its key's codes`);
       if (key === byId[id].key) assert.deepStrictEqual(keyCodes, byId[id].codes, `${key} gives the same codes`);
       const byKey = await look(keys), byTap = await look(taps);

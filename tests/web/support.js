@@ -315,7 +315,9 @@ function solveBySliding(N, start) {
     }
     if (goal === null) return false;
     const path = [];
-    for (let step = from.get(goal.join(',')); step !== null; step = from.get(step.previous.join(','))) path.push(step.cell);
+    for (let step = from.get(goal.join(',')); step !== null; step = from.get(step.previous.join(','))) {
+      path.push(step.cell);
+    }
     for (const q of path.reverse()) {
       const hole = board.indexOf(1);
       [board[hole], board[q]] = [board[q], board[hole]];
