@@ -314,8 +314,6 @@
         if (api.timings.firstFrame === null) api.timings.firstFrame = performance.now();
       },
       storageFailed(error) { say('Your files could not be stored in this browser: ' + error); },
-      titleChanged: showTitle,
-      playRunning: showPlay,
     },
     onExit: ended,
     onAbort: (what) => {
@@ -341,6 +339,7 @@
       }
     },
   };
+  Object.assign(window.Module.hooks, {titleChanged: showTitle, playRunning: showPlay});
   // The menu is ready when the game first waits for input.
   function watchReady() {
     const look = () => {

@@ -6,6 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const s = require('./support.js');
+const {solveBySliding} = require('./slide_solver.js');
 
 const landscape = {width: 844, height: 390}, portrait = {width: 390, height: 844};
 // PLAY's buttons and the keys they stand for, as the keyboard gives them.
@@ -272,7 +273,7 @@ test('a whole 5 x 5 game is won with taps and PLAY\'s buttons alone', async () =
     assert.deepStrictEqual(board.slice().sort((a, b) => a - b), Array.from({length: 25}, (_, i) => i + 1),
                            `every piece found once on the board read from the screen: ${board}`);
     assert.strictEqual(board[0], 1, 'the hole starts in the top-left cell');
-    const clicks = s.solveBySliding(N, board);
+    const clicks = solveBySliding(N, board);
     assert.ok(clicks && clicks.length > 10, 'the board read from the screen is solvable');
     // Every other move by an arrow button, the others by a tap on the piece.
     for (let i = 0; i < clicks.length; ++i) {

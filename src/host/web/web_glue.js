@@ -7,8 +7,7 @@ Module.web = (function () {
   let filesDirty = false;
   let saving = Promise.resolve();
   const encoder = new TextEncoder();
-  const state = {idle: false, saving: false, presents: 0, presentMs: [], shots: [], pointer: null, cursor: null,
-                 keyCodes: [], playRunning: false};
+  const state = {idle: false, saving: false, presents: 0, presentMs: [], shots: [], pointer: null, cursor: null, keyCodes: []};
 
   function hook(name, ...args) {
     const hooks = Module.hooks || {};
