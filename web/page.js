@@ -339,7 +339,6 @@
       }
     },
   };
-  Object.assign(window.Module.hooks, {titleChanged: showTitle, playRunning: showPlay});
   // The menu is ready when the game first waits for input.
   function watchReady() {
     const look = () => {
@@ -352,4 +351,6 @@
   if ('serviceWorker' in navigator && replayFile === null) {
     navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no offline copy: ' + error));
   }
+  // The panel hears each title and whether PLAY runs.
+  Object.assign(window.Module.hooks, {titleChanged: showTitle, playRunning: showPlay});
 })();
