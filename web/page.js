@@ -65,7 +65,10 @@
   const panelWidth = 180, panelHeight = 240, rowWidth = 1100, rowHeight = 64;
   function fit() {
     const shownHeight = squarePixels ? 350 : 480;
-    const viewWidth = window.innerWidth, viewHeight = window.innerHeight;
+    // The viewport less the display's safe-area insets, the layout's padding.
+    const insets = getComputedStyle(layout);
+    const viewWidth = window.innerWidth - parseFloat(insets.paddingLeft) - parseFloat(insets.paddingRight);
+    const viewHeight = window.innerHeight - parseFloat(insets.paddingTop) - parseFloat(insets.paddingBottom);
     const under = viewWidth >= rowWidth ? rowHeight : panelHeight;
     const besideScale = Math.min(viewHeight / shownHeight, (viewWidth - panelWidth) / 640);
     const underScale = Math.min(viewWidth / 640, (viewHeight - under) / shownHeight);

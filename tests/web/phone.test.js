@@ -138,6 +138,20 @@ test('on a landscape phone the screen takes the whole height, the buttons beside
     await tapButton(page, 'more');
     await expectFingerSized(page, '#undo', landscape, 'after Back');
 
+    // A notch's safe-area insets, as the layout's padding takes them: everything stays within.
+    await page.evaluate(() => {
+      document.getElementById('layout').style.padding = '0 30px 20px';
+      window.dispatchEvent(new Event('resize'));
+    });
+    const inset = await boxOf(page, '#screen'), panel = await boxOf(page, '#side');
+    assert.ok(inset.x >= 30 && panel.right <= landscape.width - 30 && inset.height === landscape.height - 20,
+              `clear of the insets: screen ${JSON.stringify(inset)}, panel ${JSON.stringify(panel)}`);
+    await expectNoScrolling(page, 'with insets');
+    await page.evaluate(() => {
+      document.getElementById('layout').style.padding = '';
+      window.dispatchEvent(new Event('resize'));
+    });
+
     // Turned to portrait: the screen as wide as the page, the status line and the buttons under it.
     await page.setViewportSize(portrait);
     await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w,
