@@ -62,7 +62,7 @@
   // Beside the panel (landscape) or above it (portrait), whichever leaves the larger screen; the
   // panel keeps at least this much room for PLAY's buttons, and a page wide enough for them in
   // one row keeps only a row's height under the screen.
-  const panelWidth = 180, panelHeight = 240, rowWidth = 860, rowHeight = 64;
+  const panelWidth = 180, panelHeight = 240, rowWidth = 780, rowHeight = 64;
   function fit() {
     const shownHeight = squarePixels ? 350 : 480;
     // The viewport less the display's safe-area insets, the layout's padding.
