@@ -130,10 +130,7 @@ test('on a landscape phone the screen takes the whole height, the buttons beside
     await expectNoScrolling(page, 'in PLAY');
     // More shows the bar in the panel, and Back PLAY's buttons again.
     await tapButton(page, 'more');
-    for (const id of ['#keyboard', '#download', '#aspect']) {
-      const box = await boxOf(page, id);
-      assert.ok(box.shown && box.x >= screen.right && box.bottom <= landscape.height, `${id} shown by More`);
-    }
+    for (const id of ['#keyboard', '#download', '#aspect']) await expectFingerSized(page, id, landscape, 'shown by More');
     await expectNoScrolling(page, 'with the bar open in PLAY');
     await tapButton(page, 'more');
     await expectFingerSized(page, '#undo', landscape, 'after Back');
