@@ -3,10 +3,10 @@
 # debootstrap from this machine's apt sources, with git and sudo added and nothing else, and a user
 # who may use sudo without a password but has no terminal (standard input is /dev/null). In one
 # such system the user clones the checkout and runs README's test command; in a second one, README's
-# play command under a virtual X server, ends the game with Ctrl+Q, and converts a photo with
-# README's own-photo command before ever playing in their own folder. Any question asked, any
-# failure or any missing program fails the check. Needs root, the network to a Debian mirror and
-# some ten to twenty minutes; it is not part of the test suite.
+# play command under a virtual X server, ends the game with Ctrl+Q, checks that it played in the
+# player's folder, and converts a photo into that folder with README's own-photo command. Any
+# question asked, any failure or any missing program fails the check. Needs root, the network to a
+# Debian mirror and some ten to twenty minutes; it is not part of the test suite.
 #
 #   sudo scripts/check-fresh-machine.sh [--mirror URL] [--base DIR] [--out DIR]
 #
@@ -195,9 +195,17 @@ for tool in clang libgtest-dev libbenchmark-dev xvfb llvm; do
   grep -qx "$tool" "$out/play-packages-after.txt" && die "the play command installed $tool, which only the tests need"
 done
 
-step "A photo converted by a user who never played in their own folder: $convert_line"
+# The play command's game played in the player's folder, which its first start made.
 folder=$play_root$home/.local/share/tesselimbra
-[ ! -e "$folder" ] || die "$home/.local/share/tesselimbra exists before the first conversion"
+[ -d "$folder" ] || die "the play command's game made no $home/.local/share/tesselimbra"
+for bundled in "$root"/pictures/*.PCX "$root/pictures/CREDITS"; do
+  cmp -s "$bundled" "$folder/$(basename "$bundled")" || die "$(basename "$bundled") is not in the player's folder"
+done
+[ "$(stat -c %u "$folder")" = "$(as_root_in "$play_root" id -u "$user")" ] || die "the folder does not belong to $user"
+[ ! -e "$play_root$home/tesselimbra/play" ] || die "the play command made play/ in the checkout"
+echo "The play command played in $home/.local/share/tesselimbra, made with the bundled pictures"
+
+step "A photo converted into the folder the play command played in: $convert_line"
 # A photo of a name with a space, as cameras and phones give them: a colour ramp in JPEG.
 awk 'BEGIN { w = 640; h = 480; printf "P3\n%d %d\n255\n", w, h
              for (y = 0; y < h; y++) for (x = 0; x < w; x++) printf "%d %d %d\n", x * 255 / w, y * 255 / h, 128 }' |
@@ -213,11 +221,8 @@ picture=$folder/HOLIDAYP.PCX
 head -c 12 "$picture" | od -An -tu1 | tr -s ' ' | grep -q '^ 10 5 1 1 0 0 0 0 231 1 33 1$' ||
   die "HOLIDAYP.PCX is not a 488 x 290 PCX: $(head -c 12 "$picture" | od -An -tu1)"
 grep -qF "$home/.local/share/tesselimbra/HOLIDAYP.PCX" "$out/convert.log" || die "the converter did not say where the picture went"
-for bundled in "$root"/pictures/*.PCX "$root/pictures/CREDITS"; do
-  cmp -s "$bundled" "$folder/$(basename "$bundled")" || die "$(basename "$bundled") is not in the new folder"
-done
-[ "$(stat -c %u "$folder")" = "$(as_root_in "$play_root" id -u "$user")" ] || die "the folder does not belong to $user"
-echo "HOLIDAYP.PCX and the bundled pictures are in $home/.local/share/tesselimbra"
+[ "$(stat -c %u "$picture")" = "$(as_root_in "$play_root" id -u "$user")" ] || die "HOLIDAYP.PCX does not belong to $user"
+echo "HOLIDAYP.PCX is in $home/.local/share/tesselimbra beside the bundled pictures"
 
 echo
 echo "Times"

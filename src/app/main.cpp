@@ -11,10 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/folder_lock.h"
 #include "app/player_folder.h"
 #include "host/headless/headless_host.h"
+#include "keeper/game_keeper.h"
 #if TESSELIMBRA_WINDOW
 #include "host/window/message_box.h"
 #endif
@@ -38,9 +40,13 @@ struct CommandLine {
   bool windowOptionGiven = false;
   bool replayGiven = false;
   bool recordGiven = false;
+  bool help = false;
+  bool version = false;
+  bool fresh = false;  // start without the kept game, leaving it where it is
   std::string folder;
   std::string replayFile;
   std::string recordFile;
+  std::vector<std::string> photos;  // as given, before the folder is entered
 };
 
 std::string Usage();
@@ -67,7 +73,7 @@ struct Option {
 };
 
 // The options in the order the help shows them.
-const std::array<Option, 9> Options = {{
+const std::array<Option, 10> Options = {{
     {"--scale", "N", "first window size: N times 350 rows (default: fit the display)",
      [](CommandLine& line, const std::string& value) -> std::optional<int> {
        if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
@@ -87,6 +93,12 @@ const std::array<Option, 9> Options = {{
     {"--fullscreen", "", "start in full screen (Alt+Enter or F11 toggles)",
      [](CommandLine& line, const std::string&) -> std::optional<int> {
        line.window.fullscreen = true;
+       line.windowOptionGiven = true;
+       return std::nullopt;
+     }},
+    {"--fresh", "", "start without the game kept from the last run (it stays kept)",
+     [](CommandLine& line, const std::string&) -> std::optional<int> {
+       line.fresh = true;
        line.windowOptionGiven = true;
        return std::nullopt;
      }},
@@ -119,16 +131,14 @@ const std::array<Option, 9> Options = {{
        return std::nullopt;
      }},
     {"--help", "", "",
-     [](CommandLine&, const std::string&) -> std::optional<int> {
-       std::cout << Usage();
-       return 0;
+     [](CommandLine& line, const std::string&) -> std::optional<int> {
+       line.help = true;
+       return std::nullopt;
      }},
     {"--version", "", "",
-     [](CommandLine&, const std::string&) -> std::optional<int> {
-       std::cout << "tesselimbra " << TESSELIMBRA_VERSION << " (plays TESSELIMBRA " << GameVersion << ")\n"
-                 << TESSELIMBRA_VERSION << " is this program's version; " << GameVersion
-                 << " is the game's own, as its start-up screen shows.\n";
-       return 0;
+     [](CommandLine& line, const std::string&) -> std::optional<int> {
+       line.version = true;
+       return std::nullopt;
      }},
 }};
 
@@ -137,7 +147,7 @@ const std::array<Option, 9> Options = {{
 constexpr size_t OptionColumn = 19;
 
 std::string Usage() {
-  std::string text = "usage: tesselimbra [options]\n";
+  std::string text = "usage: tesselimbra [options] [PHOTO...]\n";
   std::string together;
   for (const Option& option : Options) {
     if (option.help.empty()) {
@@ -156,16 +166,32 @@ std::string Usage() {
       help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
     }
   }
-  return text + "  " + together + "\n";
+  return text + "  " + together + "\n" +
+         "PHOTO...: added to the folder as if dropped on the window; the first is shown\n";
 }
 
-// Reads the options in order, then checks which go together; an exit code when the program ends here.
+// Reads the options in order, each at most once, and the photos after them or among them (all
+// words after "--"), then checks which go together; an exit code when the program ends here.
 std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
+  std::array<bool, Options.size()> given{};
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (arg.empty()) return BadUsage("a photo's name is empty");
+      line.photos.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
     const auto option =
         std::find_if(Options.begin(), Options.end(), [&](const Option& o) { return o.name == arg; });
     if (option == Options.end()) return BadUsage("unknown option " + Printable(arg));
+    bool& once = given[static_cast<size_t>(option - Options.begin())];
+    if (once) return BadUsage(arg + " is given twice");
+    once = true;
     std::string value;
     if (!option->argument.empty()) {
       if (i + 1 >= argc) return BadUsage(arg + " needs a value");
@@ -173,11 +199,24 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
     }
     if (const std::optional<int> end = option->handle(line, value)) return end;
   }
+  if (line.help || line.version) {
+    if (argc != 2) return BadUsage(std::string(line.help ? "--help" : "--version") + " takes nothing else");
+    if (line.help) {
+      std::cout << Usage();
+    } else {
+      std::cout << "tesselimbra " << TESSELIMBRA_VERSION << " (plays TESSELIMBRA " << GameVersion << ")\n"
+                << TESSELIMBRA_VERSION << " is this program's version; " << GameVersion
+                << " is the game's own, as its start-up screen shows.\n";
+    }
+    return 0;
+  }
   if (line.replayGiven && !line.headless) return BadUsage("--replay needs --headless");
   if (line.headless && !line.replayGiven) return BadUsage("--headless needs --replay FILE");
   if (line.headless && line.recordGiven) return BadUsage("--record records the window, not a headless run");
   if (line.headless && line.windowOptionGiven)
-    return BadUsage("--scale, --aspect and --fullscreen are for the window");
+    return BadUsage("--scale, --aspect, --fullscreen and --fresh are for the window");
+  if (line.headless && !line.photos.empty())
+    return BadUsage("photos are shown in the window, not a headless run");
   return std::nullopt;
 }
 
@@ -252,6 +291,8 @@ int RunWindow(CommandLine& line, const std::string& recordPath) {
       return Refuse("cannot record into " + Printable(line.recordFile) + ": " + error);
   }
   ForwardHangupAndQuitAsTerm();
+  // The game in progress is kept for the next start, unless this one starts fresh.
+  KeepGamesInProgress(!line.fresh);
   return RunGame(*host);
 }
 #else
@@ -273,6 +314,8 @@ int main(int argc, char** argv) {
       line.replayGiven ? std::filesystem::absolute(line.replayFile, ec).string() : "";
   const std::string recordPath =
       line.recordGiven ? std::filesystem::absolute(line.recordFile, ec).string() : "";
+  for (const std::string& photo : line.photos)
+    line.window.photos.push_back(std::filesystem::absolute(photo, ec).string());
   if (!EnterFolderPlayedIn(line)) return 2;
   FolderLock folderLock;
   if (!TakeFolder(folderLock, line)) return 2;

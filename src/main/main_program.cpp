@@ -1,7 +1,11 @@
 #include "main/main_program.h"
 
+#include <string>
+
 #include "files/file_list.h"
 #include "files/selector.h"
+#include "keeper/best_wins.h"
+#include "keeper/game_keeper.h"
 #include "keeper/score_keeper.h"
 #include "mouse/mouse.h"
 #include "mouse/pointer_keys.h"
@@ -9,6 +13,7 @@
 #include "picture/pcx_reader.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/offered_pictures.h"
 #include "platform/program.h"
 #include "puzzle/build.h"
 #include "puzzle/numbers.h"
@@ -77,6 +82,8 @@ void OpenGraphics() {
 }
 
 void CloseGraphics() {
+  // Every way out passes here while the screen still shows the game.
+  KeepGameNow();
   ExitProc = PreviousExitHook;
   ClearDevice();
   CloseGraph();
@@ -115,6 +122,10 @@ void RunMenuCommand(int16_t choice) {
 
 void MainProgram() {
   ResetPuzzleState();
+  // The folder is this game's alone: what games that are gone left half done is put right.
+  TidySavedGame();
+  TidyKeptGame();
+  TidyBestWins();
   CheckMouse();
   ClearThumbnail();
   RegisterGraphicsDriver();
@@ -137,7 +148,9 @@ void MainProgram() {
   UpdateTimePanel(12);
   ShowSplash();
   SetVisualPage(0);
+  BringBackKeptGame();
   SetMousePos(105, 85);
+  std::string offered;
   for (;;) {
     SetMouseXRange(0, 639);
     SetMouseYRange(0, 349);
@@ -148,14 +161,19 @@ void MainProgram() {
     do {
       UpdateTimePanel(12);
       PlayListener().MenuPassed();
+      KeepGameWhenDue();
       GetButtonRelease(0, MouseInfo);
       clicked = MouseInfo.Count != 0 || ReadMenuKeys();
+      // A picture handed over from outside while the menu waits loads as one chosen in PATTERNS.
+      if (!clicked && TakeOfferedPicture(offered)) LoadChosenPattern(offered);
     } while (!clicked);
     CheckMenuColumn();
     GetMenuChoice();
     if ((MenuChoice >= 1 && MenuChoice <= 7) || MenuChoice == 9)
       FlashButton(10, static_cast<int16_t>(15 + 20 * MenuChoice));
     RunMenuCommand(MenuChoice);
+    // NUMBER and VIEW change what the kept game shows.
+    KeptGameChanged();
   }
 }
 

@@ -16,7 +16,6 @@ constexpr uint8_t CountFlags = 0xC0;
 constexpr uint8_t CountBits = 0x3F;
 constexpr uint8_t PastEndByte = 26;
 constexpr int DisplayRowBytes = ScreenWidth / 8;
-constexpr int PageBytes = DisplayRowBytes * ScreenHeight;
 constexpr uint16_t SequencerIndex = 0x3C4, SequencerData = 0x3C5;
 constexpr uint16_t GraphicsIndex = 0x3CE, GraphicsData = 0x3CF;
 constexpr uint8_t MapMaskRegister = 2, BitMaskRegister = 8;
@@ -70,6 +69,9 @@ struct PlaneLine {
   int lineStart = 0;   // display offset of the picture's first byte in this scan line
   int imageBytes = 0;  // bytes of a plane that lie inside the picture
   int storeBytes = 0;  // bytes of a plane that the width limit lets through
+  // The bytes of a plane, from 0, that land in the columns the limits give from the origin.
+  int firstShownByte = 0, endShownByte = 0;
+  bool shown = false;  // the scan line lands in the rows the limits give from the origin
   int plane = 0;
   int n = 0;  // bytes emitted so far in the current plane
 };
@@ -81,10 +83,10 @@ void EmitPlaneRun(PlaneLine& line, uint8_t b, int count) {
   while (count > 0 && line.plane < 4) {
     const int room = bytesPerLine - line.n;
     const int take = room > 0 ? std::min(count, room) : 1;
-    // Bytes n+1 .. n+take; only those inside the picture, the width limit and page 0 land.
-    const int first = std::max(line.n, -line.lineStart);
-    const int last = std::min({line.n + take, line.imageBytes, line.storeBytes, PageBytes - line.lineStart});
-    if (first < last) {
+    // Bytes n+1 .. n+take; only those inside the picture, the width limit and the window land.
+    const int first = std::max(line.n, line.firstShownByte);
+    const int last = std::min({line.n + take, line.imageBytes, line.storeBytes, line.endShownByte});
+    if (line.shown && first < last) {
       SetMapMask(static_cast<uint8_t>(1 << line.plane));
       for (int k = first; k < last; ++k) StoreDisplayByte(static_cast<uint32_t>(line.lineStart + k), b);
     }
@@ -105,9 +107,11 @@ struct BytePosition {
 
 struct ByteLimits {
   int originX = 0, originY = 0;
-  int lastColumn = 0;  // the smaller of limitW and Xmax
-  int lastRow = 0;     // the smaller of limitH and Ymax
-  int limitH = 0;
+  int firstColumn = 0;   // the first image column on the screen right of the origin
+  int lastColumn = 0;    // the smallest of limitW, Xmax and the screen's last column
+  int firstRow = 0;      // the first image row on the screen below the origin
+  int lastDrawnRow = 0;  // the smaller of limitH and the screen's last row
+  int lastRow = 0;       // the last row read: within Ymax, the drawn rows and limitH + 1 rows of the file
 };
 
 // Emits count pixels of colour c; a run passing the end of a row goes on in the next row.
@@ -116,12 +120,11 @@ void EmitByteRun(BytePosition& at, const ByteLimits& limits, uint8_t c, int coun
   const int rowEnd = PcxHeader.Xmin + PcxHeader.BytesPerLine;
   while (count > 0) {
     const int take = at.x < rowEnd ? std::min(count, rowEnd - at.x) : 1;
-    const int screenY = limits.originY + at.y;
     // Rows past limitH are not drawn, so a run overrunning the last row stays inside the limits.
-    if (at.y <= limits.limitH && screenY >= 0 && screenY <= MaxY) {
-      const int first = std::max(at.x, -limits.originX);
-      const int last = std::min({at.x + take - 1, limits.lastColumn, MaxX - limits.originX});
-      for (int x = first; x <= last; ++x) PutPixel(limits.originX + x, screenY, c);
+    if (at.y >= limits.firstRow && at.y <= limits.lastDrawnRow) {
+      const int first = std::max(at.x, limits.firstColumn);
+      const int last = std::min(at.x + take - 1, limits.lastColumn);
+      for (int x = first; x <= last; ++x) PutPixel(limits.originX + x, limits.originY + at.y, c);
     }
     at.x += take;
     if (!endless) count -= take;
@@ -190,16 +193,26 @@ void DecodePcxPlanes(int16_t originX, int16_t originY, int16_t limitW, int16_t l
   SetMapMask(0x0F);
   SetBitMask(0xFF);
   const PcxHeaderFields& h = PcxHeader;
-  const int base = originY * DisplayRowBytes + originX / 8;
+  // Every store lands in the window the limits give from the origin, whatever Xmin and Ymin say:
+  // display bytes from originX div 8 and rows from originY, within page 0.
+  const int windowLeft = std::max(originX / 8, 0);
+  const int windowEnd = std::min(originX / 8 + limitW / 8, DisplayRowBytes);
+  const int windowTop = std::max<int>(originY, 0);
+  const int windowBottom = std::min(originY + limitH, ScreenHeight);
+  const int startByte = originX / 8 + h.Xmin / 8;
   PlaneLine line;
   line.imageBytes = h.Xmax / 8 - h.Xmin / 8 + 1;
   line.storeBytes = limitW / 8;
+  line.firstShownByte = windowLeft - startByte;
+  line.endShownByte = windowEnd - startByte;
+  // Of the first limitH scan lines, those that land in the window are shown; the reading ends
+  // with the last of them, and nothing is read when none is.
+  const int firstShown = std::max<int>(h.Ymin, windowTop - originY);
+  const int lastShown = std::min({int{h.Ymax}, h.Ymin + limitH - 1, windowBottom - 1 - originY});
   bool atEnd = false;
-  int rowCount = 0;
-  // Scan lines after the first limitH can store nothing, so they are not read.
-  for (int row = h.Ymin; row <= h.Ymax && rowCount < limitH && !ReadFailed; ++row) {
-    ++rowCount;
-    line.lineStart = base + row * DisplayRowBytes + h.Xmin / 8;
+  for (int row = h.Ymin; firstShown <= lastShown && row <= lastShown && !ReadFailed; ++row) {
+    line.shown = row >= firstShown;
+    line.lineStart = (originY + row) * DisplayRowBytes + startByte;
     line.plane = 0;
     line.n = 0;
     while (line.plane < 4 && !ReadFailed) {
@@ -228,12 +241,19 @@ void DecodePcxBytes(int16_t originX, int16_t originY, int16_t limitW, int16_t li
   ByteLimits limits;
   limits.originX = originX;
   limits.originY = originY;
-  limits.lastColumn = std::min<int>(limitW, h.Xmax);
-  limits.lastRow = std::min<int>(limitH, h.Ymax);
-  limits.limitH = limitH;
+  // Every pixel lands right of and below the origin, within the limits and the screen, whatever
+  // Xmin and Ymin say.
+  limits.firstColumn = std::max(0, -originX);
+  limits.lastColumn = std::min({int{limitW}, int{h.Xmax}, MaxX - originX});
+  limits.firstRow = std::max(0, -originY);
+  limits.lastDrawnRow = std::min<int>(limitH, MaxY - originY);
+  // No more rows are read than the limits can show, and none after the last drawn.
+  limits.lastRow = std::min({int{limitH}, int{h.Ymax}, h.Ymin + limitH, limits.lastDrawnRow});
   BytePosition at{h.Xmin, h.Ymin};
   bool atEnd = false;
-  while (at.y <= limits.lastRow && !ReadFailed) {
+  // A picture none of whose rows read can be drawn is not read at all.
+  const bool anyShown = std::max<int>(h.Ymin, limits.firstRow) <= limits.lastRow;
+  while (anyShown && at.y <= limits.lastRow && !ReadFailed) {
     if (atEnd) {
       EmitByteRun(at, limits, PastEndByte, EndlessRun, true);
       break;

@@ -37,6 +37,8 @@ extern std::string PcxPalette;
 
 // Draws the named picture with its top-left corner at the origin, within the limits, and
 // hands back the status ("None" or the message for the player) and the converted colour map.
+// Whatever the header's Xmin and Ymin say, nothing lands outside the window the limits give
+// from the origin, and no more rows are read than that window can show.
 // The palette is set once the header is read, also for a file that is then refused, and left
 // alone when the file cannot be opened. Nothing the picture does not cover is cleared.
 // The caller hides the mouse cursor around the call.
@@ -51,10 +53,13 @@ uint8_t RgbToEgaCode(uint8_t red, uint8_t green, uint8_t blue);
 void OpenPcx(const std::string& name, std::string& status);
 void ReadPcxHeader(std::string& status);
 // 4-plane decoding through the map mask and bit mask: the n-th byte of a plane is stored
-// while 8 x n <= limitW, n is within the picture's width and the scan line is one of the
-// first limitH; the decoding stops after limitH scan lines.
+// while 8 x n <= limitW, n is within the picture's width, the scan line is one of the
+// first limitH and the byte lands in the window (limitW div 8 display bytes from originX div 8,
+// limitH rows from originY); the decoding stops after the last scan line that can be shown.
 void DecodePcxPlanes(int16_t originX, int16_t originY, int16_t limitW, int16_t limitH);
-// Byte-per-pixel decoding: limitW and limitH are the last image column and row drawn.
+// Byte-per-pixel decoding: limitW and limitH are the last image column and row drawn, and
+// nothing is drawn left of or above the origin; at most limitH + 1 rows are read, none after
+// the last that can be drawn.
 void DecodePcxBytes(int16_t originX, int16_t originY, int16_t limitW, int16_t limitH);
 
 void ResetPcxReader();

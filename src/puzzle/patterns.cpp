@@ -18,6 +18,10 @@ void LoadPattern() {
   std::string name;
   SelectFile(30, 5, "*.PCX", name);
   if (name == "CANCEL") return;
+  LoadChosenPattern(name);
+}
+
+void LoadChosenPattern(const std::string& name) {
   Built25 = false;
   Built100 = false;
   ResetMoveHistory();

@@ -64,13 +64,17 @@ void PlayPuzzle() {
 }
 
 void ReadPlayKeys(const BoardKind& kind) {
+  // One hint for the keys waiting: an H typed while it shows (a held H) is dropped, so that
+  // the hint or its popup never holds up PLAY for the next one.
+  bool hinted = false;
   while (KeyPressed()) {
     const uint8_t code = ReadKey();
     if (code == 0) {
       ArrowKey(kind, ReadKey());
-    } else if (code == 'H' || code == 'h') {
+    } else if ((code == 'H' || code == 'h') && !hinted) {
       ShowHint(kind);
-    } else {
+      hinted = true;
+    } else if (code != 'H' && code != 'h') {
       PlayHelpKey(kind, code);
     }
   }

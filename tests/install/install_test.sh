@@ -32,7 +32,14 @@ install)
   done
   grep -qx 'Categories=Game;LogicGame;' "$prefix/share/applications/$id.desktop" ||
     fail "the desktop entry's categories are not Game;LogicGame;"
-  grep -qx "Exec=tesselimbra" "$prefix/share/applications/$id.desktop" || fail "the desktop entry runs something else"
+  entry=$prefix/share/applications/$id.desktop
+  grep -qx "Exec=tesselimbra %F" "$entry" || fail "the desktop entry runs something else, or takes no files"
+  grep -qx "StartupWMClass=$id" "$entry" || fail "the desktop entry's StartupWMClass is not the window's class, $id"
+  # Every kind of image the converter reads is declared, so that a file manager offers the game.
+  for type in image/png image/jpeg image/bmp image/gif image/x-tga image/vnd.zbrush.pcx image/tiff image/webp \
+    image/x-portable-anymap image/x-portable-pixmap image/qoi; do
+    grep -q "^MimeType=.*$type;" "$entry" || fail "the desktop entry does not take $type"
+  done
   desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
   appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
   for page in $(cd "$prefix" && find share/man -name '*.gz'); do

@@ -101,7 +101,9 @@ Fields FieldsOf(const std::string& file) {
 }
 
 // The 4-plane decoder's result: each scan line decoded whole into a buffer of four planes
-// (what overflows it is dropped), then its bytes laid into page 0 through the limits.
+// (what overflows it is dropped), then its bytes laid into page 0 through the limits, only
+// into the window they give from the origin: display bytes from originX div 8 on, limitW div 8
+// of them, and limitH rows from originY on.
 Page ExpectedPlanar(const std::string& file, const Page& before, int originX, int originY, int limitW,
                     int limitH) {
   const Fields f = FieldsOf(file);
@@ -123,8 +125,12 @@ Page ExpectedPlanar(const std::string& file, const Page& before, int originX, in
     for (int plane = 0; plane < 4; ++plane)
       for (int n = 1; n <= f.bytesPerLine; ++n) {
         if (n > imageBytes || 8 * n > limitW) continue;
-        const long offset = (originY + row) * 80L + originX / 8 + f.xmin / 8 + (n - 1);
-        if (offset < 0 || offset >= 80L * 350) continue;
+        const long column = originX / 8 + f.xmin / 8 + (n - 1), screenRow = originY + row;
+        if (column < originX / 8 || column >= originX / 8 + limitW / 8 || column < 0 || column >= 80)
+          continue;
+        if (screenRow < originY || screenRow >= originY + limitH || screenRow < 0 || screenRow >= 350)
+          continue;
+        const long offset = screenRow * 80L + column;
         const uint8_t byte = line[plane * f.bytesPerLine + (n - 1)];
         for (int i = 0; i < 8; ++i) {
           uint8_t& pixel = page[offset * 8 + i];
@@ -136,7 +142,9 @@ Page ExpectedPlanar(const std::string& file, const Page& before, int originX, in
 }
 
 // The byte decoder's result: the k-th colour emitted lands at column Xmin + k mod BytesPerLine
-// of row Ymin + k div BytesPerLine; a byte is read only while its row is within the limits.
+// of row Ymin + k div BytesPerLine, drawn only right of and below the origin; a byte is read
+// only while its row is within the limits, the screen and the first limitH + 1 rows, and
+// nothing is read when none of those rows can be drawn.
 Page ExpectedBytes(const std::string& file, const Page& before, int originX, int originY, int limitW,
                    int limitH) {
   const Fields f = FieldsOf(file);
@@ -145,14 +153,17 @@ Page ExpectedBytes(const std::string& file, const Page& before, int originX, int
   const long perRow = f.bytesPerLine > 0 ? f.bytesPerLine : 1;
   long k = 0;
   const auto rowOf = [&](long index) { return f.ymin + index / perRow; };
-  while (rowOf(k) <= f.ymax && rowOf(k) <= limitH) {
+  const long lastRead = std::min<long>({f.ymax, limitH, f.ymin + limitH, 349 - originY});
+  if (std::max<long>({f.ymin, 0, -originY}) > lastRead) return page;
+  while (rowOf(k) <= lastRead) {
     const uint8_t b = in.Next();
     const bool run = b >= 192;
     const uint8_t value = run ? in.Next() : b;
     for (int i = 0; i < (run ? b - 192 : 1); ++i, ++k) {
       const long x = f.xmin + k % perRow, y = rowOf(k);
       const long sx = originX + x, sy = originY + y;
-      if (x <= limitW && x <= f.xmax && y <= limitH && sx >= 0 && sx < 640 && sy >= 0 && sy < 350)
+      if (x >= 0 && y >= 0 && x <= limitW && x <= f.xmax && y <= limitH && sx >= 0 && sx < 640 && sy >= 0 &&
+          sy < 350)
         page[sy * 640 + sx] = value & 0x0F;
     }
   }
@@ -472,7 +483,8 @@ TEST_F(PcxReaderTest, ATruncatedPictureGoesOnWithBytes26) {
 }
 
 // A header claiming a huge picture and no data: the screen shows what the whole decode gives
-// and the load ends (the decoders stop where nothing more can land).
+// and the load ends (the decoders stop where nothing more can land). The byte picture's rows
+// from -32768 on lie above the origin, and no more rows are read than the limits show: none.
 TEST_F(PcxReaderTest, HugeHeadersWithoutDataEndWithWhatTheRulesDraw) {
   for (int planes : {4, 1}) {
     Header h;
@@ -491,8 +503,6 @@ TEST_F(PcxReaderTest, HugeHeadersWithoutDataEndWithWhatTheRulesDraw) {
         const int bit = x % 8;
         if (planes == 4 && x >= 128 && x <= 615 && y >= 40 && y <= 329)
           expected[y * 640 + x] = bit == 3 || bit == 4 || bit == 6 ? 15 : 0;
-        // Rows from -32768 on: those from -40 land at the top of the screen.
-        if (planes == 1 && x >= 130 && x <= 620 && y <= 330) expected[y * 640 + x] = 26 & 0x0F;
       }
     EXPECT_EQ(FirstDifference(Screen(), expected), "") << planes << " planes";
   }
@@ -518,6 +528,113 @@ TEST_F(PcxReaderTest, DecodersStopReadingWhereNothingMoreCanLand) {
       DecodePcxBytes(130, 40, 490, 2);  // rows 0 to 2
     EXPECT_EQ(TextFilePosition(PcxFile), 128 + 3 * 8) << planes << " planes";
     Close(PcxFile);
+  }
+}
+
+// Hostile headers, as PATTERNS loads them at (130, 40) within (490, 290): no store lands outside
+// the window the limits give from the origin (display bytes 16-76, rows 40-329 for the planes;
+// columns 130-620, rows 40-330 for the bytes), so nothing outside the picture area changes,
+// and the reading ends with the last row that can be shown.
+TEST_F(PcxReaderTest, HostileHeadersStoreOnlyInsideTheirWindowAndReadOnlyRowsThatCanBeShown) {
+  constexpr int64_t GiB = int64_t{1} << 30;
+  const auto planeRows = [](int rows, int bytesPerLine) {
+    return std::string(4 * rows * bytesPerLine, '\x55');
+  };
+  // 0x55 in every plane: colour 15 on the odd pixels of each byte, 0 on the even ones.
+  const auto striped = [](int x) { return static_cast<uint8_t>(x % 2 == 1 ? 15 : 0); };
+  std::string ramp;  // the byte picture of the fourth case: colour 1 + (x + 3y) mod 11 at image (x, y)
+  for (int y = -3; y <= 10; ++y)
+    for (int x = -200; x <= 20; ++x) ramp += static_cast<char>(1 + (((x + 3 * y) % 11) + 11) % 11);
+  const struct Case {
+    const char* name;
+    Header header;
+    std::string data;
+    int64_t sparseSize;  // grown to this size with a hole, when not 0
+    // The colour a screen pixel gets, or -1 where it keeps what it had.
+    std::function<int(int x, int y)> drawn;
+    int64_t readTo;  // the file position when the decoding ends
+  } cases[] = {
+      {"planes from Xmin -32768: every byte lands left of the window",
+       {10, 4, -32768, 0, -32768 + 639, 29, 80, {}},
+       planeRows(30, 80),
+       0,
+       [](int, int) { return -1; },
+       128 + 30 * 4 * 80},
+      {"planes from Xmin 600: the bytes land right of the window",
+       {10, 4, 600, 0, 600 + 63, 2, 8, {}},
+       planeRows(3, 8),
+       0,
+       [](int, int) { return -1; },
+       128 + 3 * 4 * 8},
+      {"planes from Ymin -32768: no scan line of the first 290 can be shown, none is read",
+       {10, 4, 0, -32768, 15, -32768 + 400, 2, {}},
+       planeRows(401, 2),
+       0,
+       [](int, int) { return -1; },
+       128},
+      {"planes from Ymin 300: below the window, none is read",
+       {10, 4, 0, 300, 15, 309, 2, {}},
+       planeRows(10, 2),
+       0,
+       [](int, int) { return -1; },
+       128},
+      {"planes to Ymax 32767: the reading ends after the 290th scan line",
+       {10, 4, 0, 0, 15, 32767, 2, {}},
+       planeRows(400, 2),
+       0,
+       [&](int x, int y) { return x >= 128 && x < 144 && y >= 40 && y <= 329 ? striped(x) : -1; },
+       128 + 290 * 4 * 2},
+      {"bytes from Xmin -200 and Ymin -3: only the part right of and below the origin",
+       {10, 1, -200, -3, 20, 10, 221, {}},
+       ramp,
+       0,
+       [](int x, int y) {
+         const int ix = x - 130, iy = y - 40;
+         return ix >= 0 && ix <= 20 && iy >= 0 && iy <= 10 ? 1 + (ix + 3 * iy) % 11 : -1;
+       },
+       128 + 14 * 221},
+      {"bytes to Ymax 32767: the reading ends after row 290",
+       {10, 1, 0, 0, 7, 32767, 8, {}},
+       std::string(400 * 8, '\x05'),
+       0,
+       [](int x, int y) { return x >= 130 && x <= 137 && y >= 40 && y <= 330 ? 5 : -1; },
+       128 + 291 * 8},
+      {"bytes from Ymin -32768 in a sparse file of 1 GiB: nothing can be shown, nothing is read",
+       {10, 1, 0, -32768, 32766, 32767, 32767, {}},
+       "",
+       GiB,
+       [](int, int) { return -1; },
+       128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile("HOSTILE.PCX", HeaderBytes(c.header) + c.data);
+    if (c.sparseSize != 0) {
+      std::error_code failed;
+      fs::resize_file("HOSTILE.PCX", static_cast<uintmax_t>(c.sparseSize), failed);
+      if (failed) GTEST_SKIP() << "no sparse files here: " << failed.message();
+    }
+    const Page before = Screen();
+    OpenPcx("hostile.pcx", status);
+    ReadPcxHeader(status);
+    ASSERT_EQ(status, "None");
+    if (c.header.planes == 4)
+      DecodePcxPlanes(130, 40, 490, 290);
+    else
+      DecodePcxBytes(130, 40, 490, 290);
+    EXPECT_EQ(TextFilePosition(PcxFile), c.readTo);
+    Close(PcxFile);
+    int outsideArea = 0;
+    Page expected = before;
+    for (int y = 0; y < 350; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const bool inArea = x >= 125 && x <= 625 && y >= 35 && y <= 335;
+        outsideArea += !inArea && Screen()[y * 640 + x] != before[y * 640 + x];
+        if (c.drawn(x, y) >= 0) expected[y * 640 + x] = static_cast<uint8_t>(c.drawn(x, y));
+      }
+    EXPECT_EQ(outsideArea, 0) << "pixels outside the picture area changed";
+    EXPECT_EQ(FirstDifference(Screen(), expected), "");
+    fs::remove("HOSTILE.PCX");
   }
 }
 

@@ -811,6 +811,55 @@ TEST(DosNameRules, IsValid83Name) {
   for (const Case& c : cases) EXPECT_EQ(IsValid83Name(c.name), c.valid) << "'" << c.name << "'";
 }
 
+// Names given out before stay with their entries while they are there; the others are named
+// around them by the rule of a first listing.
+TEST(DosNameRules, GivenNamesStayWithTheirEntries) {
+  const struct Case {
+    const char* name;
+    std::vector<std::string> hosts;  // sorted
+    GivenDosNames given;
+    std::optional<std::string> extensionField;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"nothing given: aliases numbered in host order",
+       {"zebra long a.pcx", "zebra long name.pcx"},
+       {},
+       std::nullopt,
+       {"ZEBRAL~1.PCX", "ZEBRAL~2.PCX"}},
+      {"a newcomer sorting first takes the next number",
+       {"zebra long a.pcx", "zebra long name.pcx"},
+       {{"zebra long name.pcx", "ZEBRAL~1.PCX"}},
+       std::nullopt,
+       {"ZEBRAL~2.PCX", "ZEBRAL~1.PCX"}},
+      {"a number given back is the smallest free again",
+       {"zebra long b.pcx", "zebra long c.pcx"},
+       {{"zebra long c.pcx", "ZEBRAL~2.PCX"}},
+       std::nullopt,
+       {"ZEBRAL~1.PCX", "ZEBRAL~2.PCX"}},
+      {"a name given to an entry that is gone holds nothing",
+       {"zebra long a.pcx"},
+       {{"zebra long name.pcx", "ZEBRAL~1.PCX"}},
+       std::nullopt,
+       {"ZEBRAL~1.PCX"}},
+      {"an 8.3 name shown for one spelling stays with it when an upper-case twin comes",
+       {"CAT.PCX", "cat.pcx"},
+       {{"cat.pcx", "CAT.PCX"}},
+       std::nullopt,
+       {"CAT~1.PCX", "CAT.PCX"}},
+      {"a valid 8.3 name that an alias holds is aliased itself",
+       {"ABCDEF~1.TXT", "abcdefgh ijk.txt"},
+       {{"abcdefgh ijk.txt", "ABCDEF~1.TXT"}},
+       std::nullopt,
+       {"ABCDEF~2.TXT", "ABCDEF~1.TXT"}},
+      {"one extension alone keeps its given names",
+       {"my holiday.jpeg", "zebra long a.pcx", "zebra long name.pcx"},
+       {{"my holiday.jpeg", "MYHOLI~1.JPE"}, {"zebra long name.pcx", "ZEBRAL~1.PCX"}},
+       "PCX",
+       {"", "ZEBRAL~2.PCX", "ZEBRAL~1.PCX"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosNamesOf(c.hosts, c.extensionField, c.given), c.expected) << c.name;
+}
+
 TEST(DosNameRules, MaskMatches) {
   struct Case {
     const char* mask;
@@ -1246,10 +1295,13 @@ TEST_F(DosFilesTest, ANameIsFoundAsTheListingShowsItThoughTheFolderChangesBetwee
     } steps[] = {
         {"a long name listed under its alias", [] { WriteHostFile("holiday photo.jpeg", "a"); },
          "HOLIDA~1.JPE", "holiday photo.jpeg"},
+        // It sorts first, yet the name shown stays with the entry it was shown for.
         {"a second long name of the same start", [] { WriteHostFile("holiday album.jpeg", "b"); },
-         "HOLIDA~1.JPE", "holiday album.jpeg"},
+         "HOLIDA~1.JPE", "holiday photo.jpeg"},
+        {"the newcomer takes the next number", [] {}, "HOLIDA~2.JPE", "holiday album.jpeg"},
         {"a lower-case 8.3 name", [] { WriteHostFile("cat.pcx", "c"); }, "CAT.PCX", "cat.pcx"},
-        {"its upper-case twin comes first", [] { WriteHostFile("CAT.PCX", "d"); }, "cat.pcx", "CAT.PCX"},
+        {"its upper-case twin comes in", [] { WriteHostFile("CAT.PCX", "d"); }, "cat.pcx", "cat.pcx"},
+        {"the twin is listed under an alias", [] {}, "CAT~1.PCX", "CAT.PCX"},
         {"the twin goes again", [] { fs::remove("CAT.PCX"); }, "Cat.Pcx", "cat.pcx"},
         {"the long name goes", [] { fs::remove("holiday album.jpeg"); }, "HOLIDA~1.JPE",
          "holiday photo.jpeg"},

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/selector_support.h"
@@ -14,6 +15,7 @@
 #include "platform/glyphs.h"
 #include "platform/hosting/display.h"
 #include "platform/hosting/standard_streams.h"
+#include "platform/plain/dos_names.h"
 #include "platform/testing/file_faults.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/thumbnail.h"
@@ -315,6 +317,101 @@ TEST(Patterns, EveryListedNameOpensWhateverItsLetterCase) {
     expected.insert(files[k].second);
   }
   EXPECT_EQ(shown, expected);
+}
+
+// A one-byte-wide picture in a colour of its own at (128..135, 40), all its planes set or clear.
+std::string OneByteOfColour(int colour) {
+  std::string s(128, '\0');
+  s[0] = 10;
+  s[65] = 4;
+  s[66] = 1;
+  s[8] = 7;
+  for (int plane = 0; plane < 4; ++plane)
+    s += (colour >> plane & 1) ? std::string("\xC1\xFF") : std::string(1, '\0');
+  return s;
+}
+
+// The headless host that runs an action once, at the first query from a virtual time on.
+class HostActingAt : public HeadlessHost {
+ public:
+  HostActingAt(Replay replay, ShotSink shots, int64_t at_ms, std::function<void()> action)
+      : HeadlessHost(std::move(replay), std::move(shots)), at_ms_(at_ms), action_(std::move(action)) {}
+  void InputQuery(QueryKind kind) override {
+    HeadlessHost::InputQuery(kind);
+    if (action_ && VirtualTime() >= at_ms_) std::exchange(action_, nullptr)();
+  }
+
+ private:
+  int64_t at_ms_;
+  std::function<void()> action_;
+};
+
+int64_t ReplayLength_ms(const std::string& text) {
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(ParseReplay(text, replay, error)) << error;
+  int64_t total = 0;
+  for (const ReplayEvent& e : replay.events)
+    if (e.kind == ReplayKind::Wait) total += e.value;
+  return total;
+}
+
+// The player picks the one long name, listed as ZEBRAL~1; another program then copies in a
+// second one that sorts before it, which a fresh numbering would list as ZEBRAL~1 in its place.
+// ENTER opens the picture that was listed under the name picked (or typed as it was listed); the
+// newcomer is ZEBRAL~2.
+TEST(Patterns, APickedNameOpensThePictureListedUnderItThoughAnotherComesInMeanwhile) {
+  const struct {
+    const char* name;
+    bool betweenClickAndEnter;  // else as PATTERNS opens the picture
+    bool changeReports;
+    bool typed = false;  // the name typed into the name box instead of clicked in the list
+  } cases[] = {
+      {"copied between the click and ENTER, change reports followed", true, true},
+      {"copied between the click and ENTER, folder times only", true, false},
+      {"copied as the picture opens, change reports followed", false, true},
+      {"copied as the picture opens, folder times only", false, false},
+      {"typed, copied between the typing and ENTER", true, true, true},
+  };
+  constexpr int Picked = 9, Newcomer = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    SetFolderChangeReports(c.changeReports);
+    WriteHostFile("zebra long name.pcx", OneByteOfColour(Picked));
+    const auto copyNewcomer = [] { WriteHostFile("zebra long a.pcx", OneByteOfColour(Newcomer)); };
+    const std::string untilPicked =
+        AfterStartUp + ClickPatterns + "shot list.png\n" +
+        (c.typed ? PressAt(40, 34) + Keys("zebral~1\r") + "wait 80\n" : ListRow(0));
+    const std::string text = untilPicked + Enter + "wait 100\nshot picked.png\n" + ClickPatterns +
+                             "shot relisted.png\n" + ListRow(1) + Enter + "wait 100\nshot newcomer.png\n";
+    if (!c.betweenClickAndEnter)
+      SetBeforeOpenHook([&](const std::string& name) {
+        if (EqualsIgnoringCase(name, "ZEBRAL~1.pcx") && !fs::exists("zebra long a.pcx")) copyNewcomer();
+      });
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(text, replay, error)) << error;
+    GameRun run;
+    // Midway between the release on the list row and the press on ENTER.
+    HostActingAt host(std::move(replay), KeepShotsIn(run.shots), ReplayLength_ms(untilPicked) - 40,
+                      c.betweenClickAndEnter ? std::function<void()>(copyNewcomer) : nullptr);
+    std::ostringstream out, err;
+    SetStandardStreams(&out, &err);
+    run.exitCode = RunGame(host);
+    SetStandardStreams(nullptr, nullptr);
+    SetBeforeOpenHook(nullptr);
+    SetFolderChangeReports(true);
+    EXPECT_EQ(run.exitCode, 0) << err.str();
+    ASSERT_TRUE(fs::exists("zebra long a.pcx")) << "the newcomer came in";
+    EXPECT_EQ(CellText(run.ShotNamed("list.png").pixels, 33, 10, 8), "ZEBRAL~1");
+    EXPECT_EQ(CellText(run.ShotNamed("relisted.png").pixels, 33, 10, 8), "ZEBRAL~1");
+    EXPECT_EQ(CellText(run.ShotNamed("relisted.png").pixels, 33, 11, 8), "ZEBRAL~2");
+    for (int x = 128; x < 136; ++x) {
+      EXPECT_EQ(Pixel(run.ShotNamed("picked.png").pixels, x, 40), Picked) << "the picture picked, x " << x;
+      EXPECT_EQ(Pixel(run.ShotNamed("newcomer.png").pixels, x, 40), Newcomer) << "x " << x;
+    }
+  }
 }
 
 // A picture of 100 x 75 pixels in 16 colours from the test data.

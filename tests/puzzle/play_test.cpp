@@ -9,6 +9,7 @@
 #include "platform/hosting/display.h"
 #include "platform/hosting/host.h"
 #include "puzzle/build.h"
+#include "puzzle/hint.h"
 #include "puzzle/play_events.h"
 #include "puzzle/puzzle_fixture.h"
 #include "puzzle/slide_solver.h"
@@ -80,6 +81,7 @@ class PlayTest : public puzzle_test::PuzzleScreenTest {
     } catch (const ProgramHalt&) {
       ended = false;
     }
+    endedAt_ms = headless.VirtualTime();
     InstallHost(&host);
     return ended;
   }
@@ -102,6 +104,7 @@ class PlayTest : public puzzle_test::PuzzleScreenTest {
   }
 
   std::vector<Shot> shots;
+  int64_t endedAt_ms = -1;  // the virtual time when the last Play returned
 };
 
 // The page with the whole rectangles of two cells exchanged.
@@ -453,6 +456,54 @@ TEST_F(PlayTest, EachArrowIsTheClickOnThePieceItMovesAtEdgesAndCorners) {
         EXPECT_EQ(keyLater.title.starts_with("TESSELIMBRA - solved in 1 move"), wins)
             << name << keyLater.title;
       }
+  }
+}
+
+// A held H: the H keys typed while a hint flashes or "Cannot be solved." shows are dropped, so
+// STOP-PLAY ends PLAY as soon as that one hint or popup is over. Keys of another kind typed
+// meanwhile still act.
+TEST_F(PlayTest, HKeysTypedWhileAHintOrItsPopupShowsAreDropped) {
+  std::string heldH;  // 30 H in 0.63 s, as a held key repeats
+  for (int i = 0; i < 30; ++i) heldH += "key 104\nwait 21\n";
+  const struct {
+    const char* name;
+    bool solvable;
+    std::string keys;  // from 10 ms into PLAY
+    int64_t keys_ms;   // how long the typing lasts
+    int64_t busy_ms;   // how long the one hint or popup they bring holds PLAY
+    int hints, moves;
+  } cases[] = {
+      {"a held H on a board that cannot be solved", false, heldH, 630, 2000, 0, 0},
+      {"300 H at once on a board that can", true, "type " + std::string(300, 'h') + "\n", 0, HintFlashMs, 1,
+       0},
+      {"H, then H, an arrow and H while the hint flashes", true,
+       "key 72\nwait 50\nkey 104\nwait 10\nkey 0\nkey 77\nwait 10\nkey 72\nwait 10\n", 80, HintFlashMs, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPuzzleState();
+    ResetKeyboard();
+    SetUpHoleAt(Kind25(), Cell{2, 0});
+    // Two pieces exchanged: no sequence of slides brings them home.
+    if (!c.solvable) std::swap(Kind25().Board(4, 4), Kind25().Board(3, 4));
+    // The title is looked at once the hint or popup is over, and STOP-PLAY clicked at once.
+    const int64_t over_ms = std::max<int64_t>(c.busy_ms - c.keys_ms, 0) + 50;
+    if (!Play("wait 10\n" + c.keys + "wait " + std::to_string(over_ms) +
+              "\nshot typed.png\nclick 50 320\n")) {
+      ADD_FAILURE() << "PLAY was still busy seconds after STOP-PLAY";
+      continue;
+    }
+    // PLAY ends after the one hint or popup and the flash of STOP-PLAY, well within a second.
+    EXPECT_GE(endedAt_ms, 10 + c.busy_ms);
+    EXPECT_LT(endedAt_ms, 10 + std::max(c.keys_ms, c.busy_ms) + 50 + 1000);
+    EXPECT_EQ(Score.hints, c.hints);
+    EXPECT_EQ(Score.moves, c.moves);
+    const std::string& title = ShotNamed("typed.png").title;
+    EXPECT_TRUE(title.starts_with("TESSELIMBRA - " + std::to_string(c.moves) + " move")) << title;
+    if (c.hints == 0)
+      EXPECT_EQ(title.find("hint"), std::string::npos) << title;
+    else
+      EXPECT_TRUE(title.ends_with(" - " + std::to_string(c.hints) + " hint")) << title;
   }
 }
 

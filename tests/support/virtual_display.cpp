@@ -20,7 +20,7 @@ VirtualDisplay::~VirtualDisplay() {
   }
 }
 
-bool VirtualDisplay::Start(std::string& why) {
+bool VirtualDisplay::Start(std::string& why, const std::string& size) {
   if (!OnPath("Xvfb")) {
     why = "Xvfb is not installed (scripts/install-deps.sh installs it)";
     return false;
@@ -41,7 +41,8 @@ bool VirtualDisplay::Start(std::string& why) {
     // Xvfb writes the number of a free display to the descriptor once it accepts clients. Without
     // -noreset it would reset each time its last client leaves, and drop clients that come meanwhile.
     const std::string fd = std::to_string(ready[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    const std::string screen = size + "x24";
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
              "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -15,8 +15,9 @@ class VirtualDisplay {
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-  // Starts the server; false with the reason when none can be started here.
-  bool Start(std::string& why);
+  // Starts the server with one screen of this size (WIDTHxHEIGHT); false with the reason when
+  // none can be started here.
+  bool Start(std::string& why, const std::string& size = "1280x1024");
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }
 

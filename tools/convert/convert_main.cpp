@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "app/player_folder.h"
-#include "picture_convert.h"
-#include "picture_name.h"
+#include "image_files.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ const char* const Help =
     "Converts an image (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM or QOI, of at most 50\n"
     "megapixels) into a 16-colour PCX picture that TESSELIMBRA loads with PATTERNS: 488 x 290\n"
     "pixels in four planes, the size of the picture area, scaled for the screen's tall pixels so\n"
-    "that the image keeps its shape on a 4:3 screen.\n"
+    "that the image keeps its shape on a 4:3 screen, upright as its EXIF orientation says.\n"
     "\n"
     "Colour 0 always shows black and colours 12-15 the game's green, dark grey, light grey and\n"
     "white; the converter chooses colours 1-11 from the 64 EGA colours to suit the image and\n"
@@ -79,27 +78,6 @@ bool PrepareFolder(const std::filesystem::path& folder) {
   if (outcome == FolderOutcome::Made)
     std::printf("Made %s, with copies of the bundled pictures.\n", folder.c_str());
   return outcome != FolderOutcome::Failed;
-}
-
-// Writes the picture into the folder under the first free name made from the input's name.
-std::string WriteUnderFreeName(const std::filesystem::path& folder, const std::string& input,
-                               const std::vector<uint8_t>& bytes) {
-  const std::string stem = convert::PictureStem(input);
-  std::vector<std::string> entries;
-  for (;;) {
-    std::error_code ec;
-    entries.clear();
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-      entries.push_back(it->path().filename().string());
-    if (ec) throw convert::ConvertError("cannot list " + folder.string() + ": " + ec.message());
-    const std::string name = convert::FreePictureName(stem, entries);
-    if (name.empty())
-      throw convert::ConvertError("cannot write into " + folder.string() + ": every name for " + stem +
-                                  " is taken");
-    const std::string path = (folder / name).string();
-    // A file of that name made meanwhile is kept; the names are looked at again.
-    if (convert::WriteNewFileAtomically(path, bytes)) return path;
-  }
 }
 
 }  // namespace
@@ -172,7 +150,7 @@ int main(int argc, char** argv) {
       written = files[1];
     } else {
       if (!PrepareFolder(folder)) return ExitError;
-      written = WriteUnderFreeName(folder, files[0], bytes);
+      written = (folder / convert::WriteUnderFreeName(folder.string(), files[0], bytes)).string();
     }
     std::printf("%s: %d x %d, colours 1-11 are EGA codes", written.c_str(), convert::PictureWidth,
                 convert::PictureHeight);

@@ -3,7 +3,8 @@
 // and QOI. Each format's
 // header gives the declared size, which is checked before anything of the image's size is made; the pixels
 // then come row by row from the top as 8-bit sRGB with alpha. A file that ends early or whose data is damaged
-// is refused, never shown in part.
+// is refused, never shown in part. A photo's EXIF orientation (JPEG, PNG, TIFF, WebP) is applied,
+// so the rows come upright, as a photo viewer shows them.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,6 +23,12 @@ class RowSink {
   virtual ~RowSink() = default;
   virtual void Start(int width, int height) = 0;
   virtual void Row(const uint8_t* rgba) = 0;
+  // Whether an image of this size (as it will come to Start) still has all the pixels the sink
+  // makes use of, so that a decoder may hand a reduced one; a sink that keeps every pixel says no.
+  virtual bool HasEnough(int width, int height) const {
+    (void)width, (void)height;
+    return false;
+  }
 };
 
 // Decodes the image held in bytes. The format comes from the bytes' signature; a file with none

@@ -10,9 +10,11 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "image_formats.h"
+#include "orientation.h"
 #include "picture_convert.h"
 
 namespace convert::formats {
@@ -30,6 +32,7 @@ struct JpegState {
   char message[JMSG_LENGTH_MAX] = {};
   bool created = false;
   std::vector<uint8_t> samples, rgba;
+  std::optional<OrientedRows> upright;
   ~JpegState() {
     if (created) jpeg_destroy_decompress(&info);
   }
@@ -61,6 +64,31 @@ void CountScans(j_common_ptr info) {
   std::longjmp(state.jump, 1);
 }
 
+// The Orientation of the first APP1 marker that holds EXIF data; 1 when none does.
+int MarkerOrientation(const jpeg_decompress_struct& info) {
+  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0)
+      continue;
+    return ExifPayloadOrientation({m->data, m->data_length});
+  }
+  return 1;
+}
+
+// The smallest of libjpeg's scales (1/8, 1/4, 1/2) whose upright result the sink still has enough
+// of; it decodes only those coefficients.
+void ChooseScale(jpeg_decompress_struct& info, int orientation, const RowSink& sink) {
+  for (const unsigned denominator : {8u, 4u, 2u}) {
+    info.scale_num = 1;
+    info.scale_denom = denominator;
+    jpeg_calc_output_dimensions(&info);
+    const int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
+    if (SwapsSides(orientation) ? sink.HasEnough(h, w) : sink.HasEnough(w, h)) return;
+  }
+  info.scale_num = 1;
+  info.scale_denom = 1;
+  jpeg_calc_output_dimensions(&info);
+}
+
 uint8_t Ink(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
 }  // namespace
@@ -82,13 +110,16 @@ void DecodeJpeg(Bytes file, RowSink& sink) {
   jpeg_decompress_struct& info = state->info;
   info.client_data = state.get();
   jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
   CheckImageSize(info.image_width, info.image_height);
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   info.progress = &state->progress;
-  jpeg_calc_output_dimensions(&info);
-  sink.Start(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+  const int orientation = MarkerOrientation(info);
+  ChooseScale(info, orientation, sink);
+  OrientedRows& upright = state->upright.emplace(sink, orientation);
+  upright.Start(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   // A progressive file is decoded whole here, all its scans.
   jpeg_start_decompress(&info);
   const size_t width = info.output_width;
@@ -114,10 +145,11 @@ void DecodeJpeg(Bytes file, RowSink& sink) {
       }
       out[3] = 255;
     }
-    sink.Row(state->rgba.data());
+    upright.Row(state->rgba.data());
   }
   // Reads on to the end marker, so that a file cut after its last scan line is noticed too.
   jpeg_finish_decompress(&info);
+  upright.Finish();
 }
 
 }  // namespace convert::formats

@@ -1,6 +1,5 @@
 #include "picture_convert.h"
 
-#include <png.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -177,6 +176,8 @@ ScaledImage WithBars(Image image, int width, int height, const Placement& at) {
   return scaled;
 }
 
+}  // namespace
+
 // 8-bit sRGB with alpha to linear light over black.
 class LinearRows {
  public:
@@ -194,26 +195,7 @@ class LinearRows {
   std::array<float, 256> linear_{};
 };
 
-// Decoded rows kept whole.
-class ImageSink : public RowSink {
- public:
-  void Start(int width, int height) override {
-    image_ = {width, height, std::vector<LinearRgb>(static_cast<size_t>(width) * height)};
-  }
-  void Row(const uint8_t* rgba) override {
-    if (rows_ >= image_.height) throw std::logic_error("more rows than the image has");
-    linear_.Convert(rgba, &image_.At(0, rows_++), image_.width);
-  }
-  Image Finish() {
-    if (rows_ != image_.height || rows_ == 0) throw std::logic_error("no image was decoded");
-    return std::move(image_);
-  }
-
- private:
-  Image image_;
-  int rows_ = 0;
-  LinearRows linear_;
-};
+namespace {
 
 LinearRgb Clamp01(LinearRgb c) {
   return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
@@ -272,11 +254,23 @@ float DeltaE(const std::array<float, 3>& a, const std::array<float, 3>& b) {
   return std::sqrt(SquaredDistance(a, b));
 }
 
-Image LoadImageFile(const std::string& path) {
-  ImageSink sink;
-  ReadImageFile(path, sink);
-  return sink.Finish();
+void WholeImage::Start(int width, int height) {
+  image_ = {width, height, std::vector<LinearRgb>(static_cast<size_t>(width) * height)};
+  linear_ = std::make_unique<LinearRows>();
 }
+
+void WholeImage::Row(const uint8_t* rgba) {
+  if (rows_ >= image_.height) throw std::logic_error("more rows than the image has");
+  linear_->Convert(rgba, &image_.At(0, rows_++), image_.width);
+}
+
+Image WholeImage::Finish() {
+  if (rows_ != image_.height || rows_ == 0) throw std::logic_error("no image was decoded");
+  return std::move(image_);
+}
+
+WholeImage::WholeImage() = default;
+WholeImage::~WholeImage() = default;
 
 struct AreaScaler::State {
   int width = 0, height = 0;
@@ -305,48 +299,14 @@ void AreaScaler::Row(const uint8_t* rgba) {
   state_->resampler.AddRow(state_->row.data());
 }
 
+bool AreaScaler::HasEnough(int width, int height) const {
+  // A picture pixel spans PixelAspect / scale source pixels across and 1 / scale down.
+  return width > 0 && height > 0 && PlaceInArea(width, height, fit_).scale <= PixelAspect;
+}
+
 ScaledImage AreaScaler::Finish() {
   if (!state_) throw std::logic_error("no image was decoded");
   return WithBars(state_->resampler.Finish(), state_->width, state_->height, state_->at);
-}
-
-ScaledImage LoadScaledImage(const std::string& path, Fit fit) {
-  AreaScaler sink(fit);
-  ReadImageFile(path, sink);
-  return sink.Finish();
-}
-
-void SaveImagePng(const Image& image, const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::vector<uint8_t> row(static_cast<size_t>(image.width) * 3);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw ConvertError("cannot write " + path + ": the PNG encoder failed");
-  }
-  png_set_write_fn(
-      png, &bytes,
-      [](png_structp p, png_bytep data, png_size_t length) {
-        auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-        out->insert(out->end(), data, data + length);
-      },
-      nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const LinearRgb& c = image.At(x, y);
-      row[3 * static_cast<size_t>(x)] = LinearToSrgb(c.r);
-      row[3 * static_cast<size_t>(x) + 1] = LinearToSrgb(c.g);
-      row[3 * static_cast<size_t>(x) + 2] = LinearToSrgb(c.b);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  WriteFileAtomically(path, bytes);
 }
 
 Image Resample(const Image& source, int width, int height) {
@@ -396,25 +356,33 @@ std::array<uint8_t, 16> ChooseCodes(const ScaledImage& scaled) {
     const auto lab = ToLab(CodeColour(static_cast<uint8_t>(code)));
     for (size_t i = 0; i < n; ++i) cost[i * 64 + static_cast<size_t>(code)] = SquaredDistance(labs[i], lab);
   }
-  const auto total = [&](const std::vector<int>& chosen) {
-    double sum = 0;
-    for (size_t i = 0; i < n; ++i) {
-      float best = std::numeric_limits<float>::max();
-      for (int code : chosen) best = std::min(best, cost[i * 64 + static_cast<size_t>(code)]);
-      sum += weights[i] * best;
+  // Each bin's cost against the nearest of some codes, and the total with one code more: the same
+  // sums as over every chosen code each time, in far fewer steps.
+  const auto nearest = [&](const std::vector<int>& chosen, size_t leaveOut) {
+    std::vector<float> best(n, std::numeric_limits<float>::max());
+    for (size_t k = 0; k < chosen.size(); ++k) {
+      if (k == leaveOut) continue;
+      for (size_t i = 0; i < n; ++i)
+        best[i] = std::min(best[i], cost[i * 64 + static_cast<size_t>(chosen[k])]);
     }
+    return best;
+  };
+  const auto totalWith = [&](const std::vector<float>& best, int code) {
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i)
+      sum += weights[i] * std::min(best[i], cost[i * 64 + static_cast<size_t>(code)]);
     return sum;
   };
+  const size_t all = std::numeric_limits<size_t>::max();
   std::vector<int> chosen(FixedColourCodes.begin(), FixedColourCodes.end());
   // Greedy: add the code that lowers the cost most, eleven times.
   for (int pick = 0; pick < 11; ++pick) {
+    const std::vector<float> best = nearest(chosen, all);
     int bestCode = -1;
     double bestCost = std::numeric_limits<double>::max();
     for (int code = 0; code < 64; ++code) {
       if (std::find(chosen.begin(), chosen.end(), code) != chosen.end()) continue;
-      chosen.push_back(code);
-      const double c = total(chosen);
-      chosen.pop_back();
+      const double c = totalWith(best, code);
       if (c < bestCost) {
         bestCost = c;
         bestCode = code;
@@ -423,20 +391,18 @@ std::array<uint8_t, 16> ChooseCodes(const ScaledImage& scaled) {
     chosen.push_back(bestCode);
   }
   // Then exchange a chosen code for an unused one while that lowers the cost.
-  double current = total(chosen);
+  double current = totalWith(nearest(chosen, all), chosen.back());
   for (bool improved = true; improved;) {
     improved = false;
     for (size_t slot = FixedColourCodes.size(); slot < chosen.size(); ++slot) {
+      const std::vector<float> others = nearest(chosen, slot);
       for (int code = 0; code < 64; ++code) {
         if (std::find(chosen.begin(), chosen.end(), code) != chosen.end()) continue;
-        const int old = chosen[slot];
-        chosen[slot] = code;
-        const double c = total(chosen);
+        const double c = totalWith(others, code);
         if (c < current - 1e-6) {
           current = c;
+          chosen[slot] = code;
           improved = true;
-        } else {
-          chosen[slot] = old;
         }
       }
     }

@@ -1,7 +1,8 @@
 #pragma once
-// The picture converter: any common image to a 16-colour, 4-plane PCX file that fills the
-// game's picture area, with colours 1-11 chosen for the image and the fixed colours 0 and
-// 12-15 used with their fixed meaning.
+// The picture converter's colour code: decoded rows scaled into the game's picture area and made
+// a 16-colour, 4-plane PCX file, with colours 1-11 chosen for the image and the fixed colours 0
+// and 12-15 used with their fixed meaning. It reads no image file itself (image_files.h does),
+// so that whatever decodes an image can hand it the rows.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -78,14 +79,23 @@ std::array<uint8_t, 3> ColourMapEntry(uint8_t code);
 std::array<float, 3> ToLab(const LinearRgb& colour);
 float DeltaE(const std::array<float, 3>& a, const std::array<float, 3>& b);
 
-// Reads an image file (image_reader.h names the formats) whole into linear light (for small images and
-// tools); transparent parts show black. Throws ConvertError with the reason.
-Image LoadImageFile(const std::string& path);
-// Reads the file and scales it into the picture area row by row, as ScaleToPictureArea does,
-// without holding the image at full size.
-ScaledImage LoadScaledImage(const std::string& path, Fit fit);
-// Writes an image as an 8-bit sRGB PNG (used for comparisons), complete or not at all.
-void SaveImagePng(const Image& image, const std::string& path);
+class LinearRows;
+
+// Decoded rows kept whole, in linear light; transparent parts show black.
+class WholeImage : public RowSink {
+ public:
+  WholeImage();
+  ~WholeImage() override;
+  void Start(int width, int height) override;
+  void Row(const uint8_t* rgba) override;
+  // Throws std::logic_error unless every row came.
+  Image Finish();
+
+ private:
+  Image image_;
+  int rows_ = 0;
+  std::unique_ptr<LinearRows> linear_;
+};
 
 // Resamples (a tent filter in linear light) to width x height pixels of the given shape.
 Image Resample(const Image& source, int width, int height);
@@ -101,6 +111,8 @@ class AreaScaler : public RowSink {
   ~AreaScaler() override;
   void Start(int width, int height) override;
   void Row(const uint8_t* rgba) override;
+  // True when every picture pixel still has at least one source pixel across and down.
+  bool HasEnough(int width, int height) const override;
   // Throws std::logic_error unless every row came.
   ScaledImage Finish();
 
@@ -131,5 +143,9 @@ bool SameFile(const std::string& a, const std::string& b);
 // The same for a file that must not exist yet: false, and nothing written, when path names one
 // already (even one made meanwhile by another program).
 bool WriteNewFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes a new picture into a folder under the first free name made from the photo's name
+// (picture_name.h), replacing nothing, and returns that name. Throws ConvertError.
+std::string WriteUnderFreeName(const std::string& folder, const std::string& photoName,
+                               const std::vector<uint8_t>& bytes);
 
 }  // namespace convert

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image_files.h"
 #include "picture_convert.h"
 
 namespace {

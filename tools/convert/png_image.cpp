@@ -5,9 +5,11 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "image_formats.h"
+#include "orientation.h"
 #include "picture_convert.h"
 
 namespace convert::formats {
@@ -27,6 +29,7 @@ struct PngState {
   std::vector<uint8_t> row;
   std::unique_ptr<uint8_t[]> pixels;  // the whole picture, for an interlaced file
   std::vector<png_bytep> rows;
+  std::optional<OrientedRows> upright;
   ~PngState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
@@ -76,22 +79,30 @@ void DecodePng(Bytes file, RowSink& sink) {
   png_read_update_info(png, info);
   const size_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   if (png_get_rowbytes(png, info) != width * 4) Damaged("an unexpected pixel layout");
-  sink.Start(static_cast<int>(width), static_cast<int>(height));
+  // An eXIf chunk before the image data turns the picture upright.
+  int orientation = 1;
+  png_uint_32 exifBytes = 0;
+  png_bytep exif = nullptr;
+  if (png_get_eXIf_1(png, info, &exifBytes, &exif) != 0 && exif)
+    orientation = ExifOrientation({exif, static_cast<size_t>(exifBytes)});
+  OrientedRows& upright = state->upright.emplace(sink, orientation);
+  upright.Start(static_cast<int>(width), static_cast<int>(height));
   if (passes == 1) {
     state->row.resize(width * 4);
     for (size_t y = 0; y < height; ++y) {
       png_read_row(png, state->row.data(), nullptr);
-      sink.Row(state->row.data());
+      upright.Row(state->row.data());
     }
   } else {
     // Left uncleared: the first pass writes every row, and untouched memory costs nothing.
     state->pixels = std::make_unique_for_overwrite<uint8_t[]>(width * 4 * height);
     for (size_t y = 0; y < height; ++y) state->rows.push_back(state->pixels.get() + y * width * 4);
     png_read_image(png, state->rows.data());
-    for (size_t y = 0; y < height; ++y) sink.Row(state->rows[y]);
+    for (size_t y = 0; y < height; ++y) upright.Row(state->rows[y]);
   }
   // Reads on to the end chunk, so that a file cut after its image data is noticed too.
   png_read_end(png, nullptr);
+  upright.Finish();
 }
 
 }  // namespace convert::formats

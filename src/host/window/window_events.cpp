@@ -59,6 +59,10 @@ void WindowEvents::Handle(const SDL_Event& event) {
     case SDL_TEXTINPUT:
       for (const uint8_t code : DosCodesFromText(event.text.text)) PushKey(code);
       break;
+    case SDL_DROPFILE:
+      if (event.drop.file) dropped_.emplace_back(event.drop.file);
+      SDL_free(event.drop.file);
+      break;
     case SDL_RENDER_TARGETS_RESET: screen_.ForcePresent(); break;
     case SDL_RENDER_DEVICE_RESET: screen_.DeviceReset(); break;
     default: break;
@@ -108,6 +112,12 @@ KeyMeaning WindowEvents::TakeScreenshotRequest() {
   const KeyMeaning request = screenshot_;
   screenshot_ = KeyMeaning::None;
   return request;
+}
+
+std::vector<std::string> WindowEvents::TakeDroppedFiles() {
+  std::vector<std::string> files;
+  files.swap(dropped_);
+  return files;
 }
 
 void WindowEvents::PointerAt(int windowX, int windowY) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/common/replay_recorder.h"
 #include "host/window/window_input.h"
@@ -46,6 +47,8 @@ class WindowEvents {
   bool WaitAndDeliver(int timeout_ms);
   // A screenshot the player asked for since the last call: None, Screenshot or ScreenshotPixels.
   KeyMeaning TakeScreenshotRequest();
+  // The files dropped on the window since the last call, in the order they came.
+  std::vector<std::string> TakeDroppedFiles();
 
  private:
   void Handle(const SDL_Event& event);
@@ -68,4 +71,5 @@ class WindowEvents {
   std::chrono::steady_clock::time_point recording_start_{};
   RecordedPointer pointer_;
   KeyMeaning screenshot_ = KeyMeaning::None;
+  std::vector<std::string> dropped_;
 };

@@ -2,6 +2,7 @@
 // The window host: the visual page in an SDL2 window, mouse and keyboard from it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/common/replay_recorder.h"
 #include "platform/hosting/host.h"
@@ -13,6 +14,9 @@ struct WindowOptions {
   // Where what the player does is written as a replay, if anywhere: opened by the caller,
   // and kept open for as long as the host lives.
   ReplayRecorder* recorder = nullptr;
+  // Photos to add to the folder played in when the menu first waits, the first of them loaded
+  // there (absolute names).
+  std::vector<std::string> photos;
 };
 
 std::unique_ptr<Host> MakeWindowHost(const WindowOptions& options);

@@ -1,5 +1,6 @@
 #include "host/window/window_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +17,10 @@
 
 namespace {
 
-constexpr int LargestChosenScale = 2;
+// The first window's scale when the display's usable area is unknown.
+constexpr int ScaleWithoutDisplayBounds = 2;
+// The share of the usable area, across and down, that a chosen window leaves free: one in this many.
+constexpr int RoomShare = 20;
 // The most window pixels a present sends past SDL: 256 KiB, more than the clock panel needs in a
 // 3840 x 2160 window, far less than a picture.
 constexpr int64_t DirectSendPixels = 65536;
@@ -139,13 +143,19 @@ int FittingScale(int wanted, bool squarePixels, int usableWidth, int usableHeigh
   return 1;
 }
 
+int ScaleWithRoomToSpare(bool squarePixels, int usableWidth, int usableHeight) {
+  const int roomWidth = usableWidth - usableWidth / RoomShare;
+  const int roomHeight = usableHeight - usableHeight / RoomShare;
+  return FittingScale(std::max(1, roomHeight / ScreenHeight), squarePixels, roomWidth, roomHeight);
+}
+
 int WindowScreen::FirstScale() const {
-  // The largest scale up to the one asked for whose window fits the part of the display that
-  // windows may use.
+  // A scale asked for is kept when its window fits the part of the display that windows may use,
+  // else lowered until it does; without one the window takes the screen's size, with room to spare.
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-    return options_.scale > 0 ? options_.scale : LargestChosenScale;
-  if (options_.scale <= 0) return FittingScale(LargestChosenScale, options_.squarePixels, usable.w, usable.h);
+    return options_.scale > 0 ? options_.scale : ScaleWithoutDisplayBounds;
+  if (options_.scale <= 0) return ScaleWithRoomToSpare(options_.squarePixels, usable.w, usable.h);
   const int scale = FittingScale(options_.scale, options_.squarePixels, usable.w, usable.h);
   if (scale != options_.scale)
     StandardError() << "tesselimbra: a window of scale " << options_.scale << " does not fit the display ("
@@ -209,12 +219,9 @@ void WindowScreen::UpdateOsPointerAfterResize() {
 
 void WindowScreen::ToggleFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-  // Unless it is granted, the window stays as it is and clicks are mapped into it as before.
-  if (!fullscreen && !CanGrantFullscreen(window_.get())) {
-    StandardError() << "tesselimbra: no window manager to grant full screen; the window stays as it is\n"
-                    << std::flush;
-    return;
-  }
+  // Without a window manager to grant it the window quietly stays as it is, and clicks are mapped
+  // into it as before.
+  if (!fullscreen && !CanGrantFullscreen(window_.get())) return;
   SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   forced_ = true;
 }

@@ -27,6 +27,11 @@ struct ScreenOptions {
 // none does.
 int FittingScale(int wanted, bool squarePixels, int usableWidth, int usableHeight);
 
+// The first window's scale when none is asked for: the largest whose window leaves a twentieth of
+// the usable area free across and down, room for the frame and title bar a window manager adds at
+// any desktop scaling; 1 when none does.
+int ScaleWithRoomToSpare(bool squarePixels, int usableWidth, int usableHeight);
+
 class WindowScreen {
  public:
   explicit WindowScreen(const ScreenOptions& options) : options_(options) {}

@@ -6,4 +6,5 @@
 void ResetDosFiles() {
   file_services::ResetIoChecking();
   file_services::ForgetListing();
+  file_services::ForgetGivenNames();
 }

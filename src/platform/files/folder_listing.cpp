@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/files/fault_points.h"
+#include "platform/files/host_lookup.h"
 #include "platform/plain/dos_names.h"
 
 namespace file_services {
@@ -176,6 +177,54 @@ FolderListing* KeptListing(const std::string& dir, const struct stat& info) {
 
 uint64_t FolderReads = 0;
 
+// The DOS names given out for one folder's entries, both ways.
+struct GivenNames {
+  dev_t device = 0;
+  ino_t inode = 0;
+  GivenDosNames dosOfHost;
+  std::unordered_map<std::string, std::string> hostOfDos;
+};
+std::vector<GivenNames> Given;
+
+GivenNames& GivenFor(dev_t device, ino_t inode) {
+  for (GivenNames& names : Given)
+    if (names.device == device && names.inode == inode) return names;
+  GivenNames& added = Given.emplace_back();
+  added.device = device;
+  added.inode = inode;
+  return added;
+}
+
+const GivenNames* GivenIn(const std::string& dir) {
+  if (Given.empty()) return nullptr;
+  struct stat info {};
+  if (stat(dir.empty() ? "." : dir.c_str(), &info) != 0) return nullptr;
+  for (const GivenNames& names : Given)
+    if (names.device == info.st_dev && names.inode == info.st_ino) return &names;
+  return nullptr;
+}
+
+// The names of one extension field (or of all) just made for a listing are kept; entries of
+// that field the folder no longer holds give theirs back.
+void KeepGivenNames(GivenNames& given, const FolderListing& listing,
+                    const std::optional<std::string>& extensionField,
+                    const std::vector<std::string>& dosNames) {
+  for (auto at = given.dosOfHost.begin(); at != given.dosOfHost.end();) {
+    const bool ofField = !extensionField || FcbName(at->second).substr(8) == *extensionField;
+    if (ofField && !std::binary_search(listing.hostNames.begin(), listing.hostNames.end(), at->first)) {
+      given.hostOfDos.erase(at->second);
+      at = given.dosOfHost.erase(at);
+    } else {
+      ++at;
+    }
+  }
+  for (size_t i = 0; i < dosNames.size(); ++i) {
+    if (dosNames[i].empty()) continue;
+    given.dosOfHost[listing.hostNames[i]] = dosNames[i];
+    given.hostOfDos[dosNames[i]] = listing.hostNames[i];
+  }
+}
+
 }  // namespace
 
 const std::vector<std::string>& DosNames(FolderListing& listing,
@@ -186,10 +235,35 @@ const std::vector<std::string>& DosNames(FolderListing& listing,
   }
   const std::string key = extensionField ? *extensionField : "*";
   auto found = listing.dosNamesByExtension.find(key);
-  if (found == listing.dosNamesByExtension.end())
-    found = listing.dosNamesByExtension.emplace(key, DosNamesOf(listing.hostNames, extensionField)).first;
+  if (found == listing.dosNamesByExtension.end()) {
+    GivenNames& given = GivenFor(listing.device, listing.inode);
+    found = listing.dosNamesByExtension
+                .emplace(key, DosNamesOf(listing.hostNames, extensionField, given.dosOfHost))
+                .first;
+    KeepGivenNames(given, listing, extensionField, found->second);
+  }
   return found->second;
 }
+
+std::optional<std::string> GivenEntry(const std::string& dir, const std::string& dosName) {
+  const GivenNames* given = GivenIn(dir);
+  if (given == nullptr) return std::nullopt;
+  const auto found = given->hostOfDos.find(AsciiUpper(dosName));
+  if (found == given->hostOfDos.end()) return std::nullopt;
+  struct stat info {};
+  if (lstat(JoinPath(dir, found->second).c_str(), &info) != 0) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::string> GivenNameOf(const std::string& dir, const std::string& hostName) {
+  const GivenNames* given = GivenIn(dir);
+  if (given == nullptr) return std::nullopt;
+  const auto found = given->dosOfHost.find(hostName);
+  if (found == given->dosOfHost.end()) return std::nullopt;
+  return found->second;
+}
+
+void ForgetGivenNames() { Given.clear(); }
 
 std::optional<std::string> ListedUnder(FolderListing& listing, const std::string& dosName) {
   const std::string fcb = FcbName(dosName);

@@ -2,7 +2,9 @@
 // The folder the file services listed last, kept while it is still true so that a name is not
 // looked up by listing the folder each time: where the kernel reports a folder's changes, the
 // kept listing follows them, the program's own included, and is never read again; elsewhere it is
-// kept only while the folder's times stay as they were.
+// kept only while the folder's times stay as they were. The DOS names the listings give out are
+// kept apart, each with its entry while the entry stays, so that a name once shown always leads
+// to the entry it was shown for.
 #include <sys/types.h>
 
 #include <ctime>
@@ -37,6 +39,14 @@ const std::vector<std::string>& DosNames(FolderListing& listing,
 std::optional<std::string> ListedUnder(FolderListing& listing, const std::string& dosName);
 // The first host name in order equal to this one without regard to case.
 std::optional<std::string> FirstOfSpelling(FolderListing& listing, const std::string& name);
+
+// The host entry of a folder that a listing showed under this DOS name (any case), while an
+// entry of that host name is still there.
+std::optional<std::string> GivenEntry(const std::string& dir, const std::string& dosName);
+// The DOS name a listing of the folder gave this host entry, if any.
+std::optional<std::string> GivenNameOf(const std::string& dir, const std::string& hostName);
+// Drops every DOS name given out, as at start-up.
+void ForgetGivenNames();
 
 // The listing of a host directory (empty for the current one), from the kept one while it is
 // still true; nothing when the folder cannot be read.

@@ -27,12 +27,18 @@ namespace {
 // name (any case), else the exact host name, else a host name equal without regard to case.
 // Listed names come first so that every name the search shows opens the entry it stands for.
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& component) {
+  // A name a listing showed leads to the entry it was shown for, whatever came in since.
+  if (auto given = GivenEntry(dir, component)) return given;
   struct stat info {};
-  if (IsValid83Name(component)) {
+  const std::string upper = AsciiUpper(component);
+  const bool upperThere = IsValid83Name(component) && lstat(JoinPath(dir, upper).c_str(), &info) == 0;
+  // An entry of that upper-case spelling that was shown under another name (a twin of other
+  // letter case held this one first) is found through the listing.
+  const auto upperShownAs = upperThere ? GivenNameOf(dir, upper) : std::nullopt;
+  if (IsValid83Name(component) && (!upperShownAs || *upperShownAs == upper)) {
     // An 8.3 name keeps its upper-case spelling in the listing, and no other spelling of the
     // same letters sorts before it: when that spelling is there, it is the entry.
-    const std::string upper = AsciiUpper(component);
-    if (lstat(JoinPath(dir, upper).c_str(), &info) == 0) return upper;
+    if (upperThere) return upper;
     // Else only a host name of the same letters in another case can be listed under it (an
     // alias always holds a '~'): the first of them in order.
     if (component.find('~') == std::string::npos) {

@@ -82,7 +82,8 @@ std::string DosExtensionField(const std::string& host) {
 }  // namespace
 
 std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames,
-                                    const std::optional<std::string>& extensionField) {
+                                    const std::optional<std::string>& extensionField,
+                                    const GivenDosNames& given) {
   std::vector<std::string> dosNames(hostNames.size());
   std::vector<bool> wanted(hostNames.size(), true);
   if (extensionField)
@@ -90,8 +91,15 @@ std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames,
       wanted[i] = DosExtensionField(hostNames[i]) == *extensionField;
   std::unordered_set<std::string> taken;
   std::unordered_map<std::string, unsigned> nextNumber;
+  // A name given before stays with its entry, so that a name once shown leads where it did.
+  if (!given.empty())
+    for (size_t i = 0; i < hostNames.size(); ++i) {
+      if (!wanted[i]) continue;
+      const auto kept = given.find(hostNames[i]);
+      if (kept != given.end() && taken.insert(kept->second).second) dosNames[i] = kept->second;
+    }
   for (size_t i = 0; i < hostNames.size(); ++i) {
-    if (!wanted[i] || !IsValid83Name(hostNames[i])) continue;
+    if (!wanted[i] || !dosNames[i].empty() || !IsValid83Name(hostNames[i])) continue;
     std::string upper = AsciiUpper(hostNames[i]);
     if (taken.insert(upper).second) dosNames[i] = std::move(upper);
   }

@@ -3,6 +3,7 @@
 // the short aliases that directory search lists for the other entries, and wildcard masks.
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 bool IsAsciiLetter(char c);
@@ -17,13 +18,17 @@ bool IsSeparator(char c);
 
 // True when the host name is already a valid 8.3 name (before upper-casing).
 bool IsValid83Name(const std::string& hostName);
-// The DOS names of a directory's entries, given sorted by host name. Valid 8.3 names keep
-// their upper-case spelling (the first in order wins a clash); every other entry then gets
-// the alias BASE~N.EXT with the smallest N not yet in use, so the listed names stay unique.
-// Names of different extensions never clash, so the names of one extension (its 3-character
-// field, as FcbName gives it) can be made alone: the other entries get none.
+// DOS names given out before, by host name.
+using GivenDosNames = std::unordered_map<std::string, std::string>;
+// The DOS names of a directory's entries, given sorted by host name. An entry that was given a
+// DOS name before keeps it; valid 8.3 names then keep their upper-case spelling (the first in
+// order wins a clash); every other entry then gets the alias BASE~N.EXT with the smallest N not
+// yet in use, so the listed names stay unique. Names of different extensions never clash, so
+// the names of one extension (its 3-character field, as FcbName gives it) can be made alone:
+// the other entries get none.
 std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames,
-                                    const std::optional<std::string>& extensionField = std::nullopt);
+                                    const std::optional<std::string>& extensionField = std::nullopt,
+                                    const GivenDosNames& given = {});
 
 // A name or mask as the 8 + 3 characters of its name and extension fields, as a DOS file
 // control block holds them: upper case, '*' filling the rest of its field with '?', blanks after.

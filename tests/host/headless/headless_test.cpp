@@ -88,6 +88,18 @@ TEST_F(ProgramTest, StrictCommandLine) {
        "tesselimbra " TESSELIMBRA_VERSION " (plays TESSELIMBRA V4.0)\n" TESSELIMBRA_VERSION
        " is this program's version; V4.0 is the game's own, as its start-up screen shows.\n"},
       {"a good headless run", "--headless --replay run.rep", 0, ""},
+      {"a word after --version", "--version foo", 2, "tesselimbra: --version takes nothing else\nusage:"},
+      {"an option after --help", "--help --scale 2", 2, "tesselimbra: --help takes nothing else\nusage:"},
+      {"--version twice", "--version --version", 2, "tesselimbra: --version is given twice\nusage:"},
+      {"a value option twice", "--scale 2 --scale 3", 2, "tesselimbra: --scale is given twice\nusage:"},
+      {"--dir twice", "--dir a --dir a", 2, "tesselimbra: --dir is given twice\nusage:"},
+      {"a plain option twice", "--headless --headless --replay run.rep", 2,
+       "tesselimbra: --headless is given twice\nusage:"},
+      {"a photo of a headless run", "--headless --replay run.rep photo.jpg", 2,
+       "tesselimbra: photos are shown in the window, not a headless run\nusage:"},
+      {"a photo after --, as named", "--headless --replay run.rep -- --scale", 2,
+       "photos are shown in the window"},
+      {"an empty photo name", "''", 2, "tesselimbra: a photo's name is empty\nusage:"},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,7 +118,9 @@ TEST_F(ProgramTest, TheHelpNamesEveryOptionTheProgramTakes) {
   std::istringstream text(help.output);
   for (std::string line; std::getline(text, line);) lines.push_back(line);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines.front(), "usage: tesselimbra [options]");
+  EXPECT_EQ(lines.front(), "usage: tesselimbra [options] [PHOTO...]");
+  EXPECT_EQ(lines.back(), "PHOTO...: added to the folder as if dropped on the window; the first is shown");
+  lines.pop_back();
   EXPECT_EQ(lines.back(), "  --help, --version");
   std::vector<std::string> taking, plain;
   for (size_t i = 1; i + 1 < lines.size(); ++i) {
@@ -123,9 +137,9 @@ TEST_F(ProgramTest, TheHelpNamesEveryOptionTheProgramTakes) {
     words >> name >> value;
     (value.empty() ? plain : taking).push_back(name);
   }
-  EXPECT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines.size(), 12u);
   EXPECT_EQ(taking, (std::vector<std::string>{"--scale", "--aspect", "--record", "--replay", "--dir"}));
-  EXPECT_EQ(plain, (std::vector<std::string>{"--fullscreen", "--headless"}));
+  EXPECT_EQ(plain, (std::vector<std::string>{"--fullscreen", "--fresh", "--headless"}));
   for (const std::string& option : taking) {
     SCOPED_TRACE(option);
     ExpectOutcome(Run(option), 2, "tesselimbra: " + option + " needs a value\nusage:");
@@ -134,7 +148,8 @@ TEST_F(ProgramTest, TheHelpNamesEveryOptionTheProgramTakes) {
     SCOPED_TRACE(option);
     ExpectOutcome(Run(option + " --none"), 2, "tesselimbra: unknown option --none\nusage:");
   }
-  for (const std::string option : {"--help", "--version"}) EXPECT_EQ(Run(option + " --none").exitCode, 0);
+  for (const std::string option : {"--help", "--version"})
+    ExpectOutcome(Run(option + " --none"), 2, "tesselimbra: unknown option --none\nusage:");
 }
 
 TEST_F(ProgramTest, StrictReplayReader) {

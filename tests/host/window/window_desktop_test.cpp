@@ -1,7 +1,7 @@
 // The game as a desktop program in a real window on a virtual X server: the player's folder
 // made at the first start, the title during PLAY, F12 and Shift+F12 screenshots against the
-// headless picture of the same moment, F12 in a window of square pixels, and Ctrl+Q. Built only
-// with the window host.
+// headless picture of the same moment, F12 in a window of square pixels, Ctrl+Q, and a photo the
+// player converted in PATTERNS of the play command's game. Built only with the window host.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -19,6 +20,8 @@
 #include "files/selector_support.h"
 #include "host/window/window_host.h"
 #include "platform/hosting/display.h"
+#include "support/glyph_check.h"
+#include "support/host_files.h"
 #include "support/png_files.h"
 #include "support/scratch_directory.h"
 #include "support/test_host.h"
@@ -85,10 +88,14 @@ class WindowDesktopTest : public ::testing::Test {
       execv(TESSELIMBRA_BINARY, argv.data());
       _exit(127);
     }
+    AwaitWindow();
+  }
+  void AwaitWindow() {
     ASSERT_TRUE(Within20s([&] {
       window = X("search --name '^TESSELIMBRA$'");
       return !window.empty() && window.find('\n') == std::string::npos;
-    })) << "no game window";
+    })) << "no game window: "
+        << ReadHostFile(dir / "err.txt");
   }
   // The screenshots in a folder, by name.
   static std::vector<fs::path> ShotFiles(const fs::path& folder) {
@@ -234,5 +241,84 @@ TEST_F(WindowDesktopTest, F12InASquareWindowTakesTheScreenAtItsOwnPixels) {
     }
   EXPECT_EQ(differences, 0) << "the screenshot differs from the headless screen";
 }
+
+#ifdef TESSELIMBRA_CONVERT_BINARY
+
+// A shell script of these lines, which the owner may run.
+void WriteScript(const fs::path& file, const std::string& lines) {
+  std::ofstream(file) << "#!/bin/sh\n" << lines;
+  fs::permissions(file, fs::perms::owner_all);
+}
+
+// The play command and the own-photo command share one folder: a photo the player converts with
+// no folder named shows in PATTERNS' list of the game that the play command starts. The play
+// command runs in a copy of the checkout that has everything installed and built already.
+TEST_F(WindowDesktopTest, APhotoConvertedByThePlayerShowsInPatternsOfThePlayCommand) {
+  const fs::path home = dir / "home", checkout = dir / "checkout", tools = dir / "tools";
+  for (const fs::path& folder : {home, checkout / "scripts", checkout / "build", tools})
+    fs::create_directories(folder);
+  fs::copy_file(fs::path(TESSELIMBRA_SOURCE_DIR) / "scripts/play.sh", checkout / "scripts/play.sh");
+  WriteScript(checkout / "scripts/install-deps.sh", "exit 0\n");
+  WriteScript(tools / "cmake", "exit 0\n");
+  fs::create_symlink(TESSELIMBRA_BINARY, checkout / "build/tesselimbra");
+  // The player's photo, a colour ramp, converted before they ever played.
+  {
+    std::ofstream photo(dir / "holiday.ppm", std::ios::binary);
+    photo << "P6\n64 48\n255\n";
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) photo << static_cast<char>(x * 4) << static_cast<char>(y * 5) << '\x80';
+  }
+  const std::string convert = "cd '" + dir.string() + "' && env -u XDG_DATA_HOME HOME='" + home.string() +
+                              "' '" TESSELIMBRA_CONVERT_BINARY "' holiday.ppm >convert.log 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0) << ReadHostFile(dir / "convert.log");
+
+  game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    if (::chdir(dir.c_str()) != 0) _exit(127);
+    std::freopen("err.txt", "w", stderr);
+    std::freopen("/dev/null", "w", stdout);
+    ::setenv("DISPLAY", server.Name().c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    const char* path = std::getenv("PATH");
+    ::setenv("PATH", (tools.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str(), 1);
+    const std::string play = (checkout / "scripts/play.sh").string();
+    execl("/bin/bash", "bash", play.c_str(), "--scale", "1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  AwaitWindow();
+  if (HasFatalFailure()) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  Press(50, 45);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The screenshot goes into the folder the game plays in, its current directory.
+  std::error_code ec;
+  const fs::path folder = fs::read_symlink("/proc/" + std::to_string(game) + "/cwd", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  X("key --window " + window + " shift+F12");
+  ASSERT_TRUE(Within20s([&] { return ShotFiles(folder).size() == 1; })) << "no screenshot in " << folder;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(QuitWithCtrlQ(), 0);
+
+  // The selector's list, white on black from text cell (33, 10), one name a row.
+  const Png shot = ReadRgbPng(ShotFiles(folder)[0]);
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 350);
+  Page page{};
+  for (size_t i = 0; i < page.size(); ++i) {
+    const uint8_t* p = &shot.rgb[i * 3];
+    page[i] = p[0] == 255 && p[1] == 255 && p[2] == 255 ? 15 : p[0] == 0 && p[1] == 0 && p[2] == 0 ? 0 : 7;
+  }
+  int listed = 0, coffee = 0;
+  for (int row = 10; row < 20; ++row) {
+    listed += ShowsText(page, 33, row, "HOLIDAY", 15) ? 1 : 0;
+    coffee += ShowsText(page, 33, row, "COFFEE", 15) ? 1 : 0;
+  }
+  EXPECT_EQ(coffee, 1) << "PATTERNS lists the bundled pictures";
+  EXPECT_EQ(listed, 1) << "PATTERNS lists the converted photo";
+}
+
+#endif
 
 }  // namespace

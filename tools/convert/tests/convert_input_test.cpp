@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "image_files.h"
 #include "image_reader.h"
 #include "pcx_check.h"
 #include "picture_convert.h"

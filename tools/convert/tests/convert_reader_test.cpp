@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image_files.h"
 #include "pcx_check.h"
 #include "picture/pcx_reader.h"
 #include "picture_convert.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/player_folder.h"
+#include "image_files.h"
 #include "pcx_check.h"
 #include "picture_convert.h"
 #include "support/scratch_directory.h"

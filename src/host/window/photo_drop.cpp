@@ -1,0 +1,69 @@
+#include "host/window/photo_drop.h"
+
+#include <exception>
+#include <new>
+
+#include "host/common/printable.h"
+#include "image_files.h"
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::vector<AddedPhoto> AddPhotos(const std::string& folder, const std::vector<std::string>& photos) {
+  std::vector<AddedPhoto> added;
+  for (const std::string& photo : photos) {
+    AddedPhoto result{photo, {}, {}};
+    try {
+      result.picture = convert::AddPhotoToFolder(folder, photo, convert::Options{});
+    } catch (const convert::ConvertError& error) {
+      result.reason = ShortReason(photo, error.what());
+    } catch (const std::bad_alloc&) {
+      result.reason = "too big for the memory there is";
+    } catch (const std::exception& error) {
+      // A fault of the converter's own is that photo's failure, never the game's end.
+      result.reason = error.what();
+    }
+    added.push_back(std::move(result));
+  }
+  return added;
+}
+
+std::string ShortReason(const std::string& photo, const std::string& reason) {
+  std::string words = reason;
+  for (const std::string verb : {"cannot read ", "cannot open "}) {
+    const std::string named = verb + photo + ": ";
+    if (StartsWith(words, named)) {
+      words = words.substr(named.size());
+      break;
+    }
+  }
+  if (StartsWith(words, "not an image")) return "not an image";
+  return words;
+}
+
+std::string AddedNotice(const std::vector<AddedPhoto>& added) {
+  std::string notice = "TESSELIMBRA";
+  for (const AddedPhoto& photo : added)
+    notice += " - " + Printable(BaseName(photo.photo)) + ": " +
+              (photo.picture.empty() ? photo.reason : photo.picture);
+  return notice;
+}
+
+std::string FirstPictureName(const std::vector<AddedPhoto>& added) {
+  for (const AddedPhoto& photo : added) {
+    if (photo.picture.empty()) continue;
+    const size_t dot = photo.picture.rfind('.');
+    return photo.picture.substr(0, dot);
+  }
+  return {};
+}

@@ -1,0 +1,82 @@
+// Photos handed to the window become pictures of the folder by the converter's rules, and the
+// title tells each one's fate in a few words.
+#include "host/window/photo_drop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/host_files.h"
+#include "support/scratch_directory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Data = fs::path(TESSELIMBRA_SOURCE_DIR) / "tools/convert/tests/data";
+
+}  // namespace
+
+TEST(PhotoDrop, EachPhotoGetsAFreeNameAndAFailureIsOnlyReported) {
+  const ScratchDirectory photos(ScratchDirectory::Aside), folder(ScratchDirectory::Aside);
+  fs::copy_file(Data / "quadrants.jpg", photos.Path() / "holiday.jpg");
+  WriteHostFile(photos.Path() / "holiday.txt", "a list of places\n");
+  WriteHostFile(folder.Path() / "HOLIDAY.PCX", "the player's own");
+  const std::vector<AddedPhoto> added =
+      AddPhotos(folder.Path().string(),
+                {(photos.Path() / "holiday.txt").string(), (photos.Path() / "holiday.jpg").string(),
+                 (photos.Path() / "missing.png").string()});
+  ASSERT_EQ(added.size(), 3u);
+  EXPECT_EQ(added[0].picture, "");
+  EXPECT_EQ(added[0].reason, "not an image");
+  // HOLIDAY.PCX is taken, so the photo gets the number, and the player's file stays as it was.
+  EXPECT_EQ(added[1].picture, "HOLIDAY1.PCX");
+  EXPECT_EQ(ReadHostFile(folder.Path() / "HOLIDAY.PCX"), "the player's own");
+  EXPECT_EQ(ReadHostFile(folder.Path() / "HOLIDAY1.PCX").substr(0, 1), "\x0A");
+  EXPECT_EQ(added[2].reason, "No such file or directory");
+  EXPECT_EQ(FirstPictureName(added), "HOLIDAY1");
+  EXPECT_EQ(
+      AddedNotice(added),
+      "TESSELIMBRA - holiday.txt: not an image - holiday.jpg: HOLIDAY1.PCX - missing.png: No such file or "
+      "directory");
+  // Nothing but the two pictures: no temporary is left beside them.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path())) ++entries;
+  EXPECT_EQ(entries, 2);
+}
+
+TEST(PhotoDrop, TheTitleHasTheReasonWithoutTheFileAndNamesShownSafely) {
+  const struct Case {
+    const char* name;
+    std::vector<AddedPhoto> added;
+    std::string notice, first;
+  } cases[] = {
+      {"none made", {{"/a/b.txt", "", "not an image"}}, "TESSELIMBRA - b.txt: not an image", ""},
+      {"the first made is offered",
+       {{"/a/x.gif", "", "the file ends before its image does"},
+        {"/a/y.png", "Y.PCX", ""},
+        {"z.jpg", "Z.PCX", ""}},
+       "TESSELIMBRA - x.gif: the file ends before its image does - y.png: Y.PCX - z.jpg: Z.PCX",
+       "Y"},
+      {"a name with a control byte",
+       {{"/a/\033[2Jx.jpg", "X.PCX", ""}},
+       "TESSELIMBRA - \\x1B[2Jx.jpg: X.PCX",
+       "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AddedNotice(c.added), c.notice);
+    EXPECT_EQ(FirstPictureName(c.added), c.first);
+  }
+  EXPECT_EQ(
+      ShortReason("/p/h.txt", "cannot read /p/h.txt: not an image in a format this program reads (PNG)"),
+      "not an image");
+  EXPECT_EQ(ShortReason("/p/h.gif", "cannot read /p/h.gif: the file ends before its image does"),
+            "the file ends before its image does");
+  EXPECT_EQ(ShortReason("/p/h.png", "cannot open /p/h.png: Permission denied"), "Permission denied");
+  EXPECT_EQ(ShortReason("/p/h.png", "cannot write into .: every name for H is taken"),
+            "cannot write into .: every name for H is taken");
+}
