@@ -77,6 +77,7 @@ class ScoreKeeper final : public PlayEvents {
     Score.best = kind != nullptr ? FindBestWin(Score.picture, kind->Pieces()) : std::nullopt;
     Score.lastTickMs = SteadyClockMs();
     ShowScoreTitle();
+    SetPlayRunning(true);
   }
   void PlayPassed() override {
     AddPlayedTime();
@@ -87,6 +88,7 @@ class ScoreKeeper final : public PlayEvents {
     AddPlayedTime();
     Score.playing = false;
     ShowScoreTitle();
+    SetPlayRunning(false);
     KeptGameChanged();
   }
   void Moved() override {
