@@ -1,5 +1,11 @@
 // Command line: the window by default, or a headless run from a replay file.
+#if defined(_WIN32)
+#include <windows.h>
+// The program's names and messages are UTF-8 on Windows too; the library's paths read them so.
+#include <shellapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -220,16 +226,31 @@ bool WriteShotFile(const ShotPicture& shot, std::string& error) {
 // Makes the folder the game plays in its current directory, made and filled at its first start.
 bool EnterPlayerFolder(const std::filesystem::path& folder) {
   std::error_code ec;
+#if defined(_WIN32)
+  std::wstring module(32768, L'\0');
+  module.resize(GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
+  const std::filesystem::path executable(module);
+#else
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+#endif
   std::string message;
   const FolderOutcome outcome = PreparePlayerFolder(folder, BundledPicturesFolder(executable), message);
   if (!message.empty()) std::cerr << "tesselimbra: " << Printable(message) << "\n";
   if (outcome == FolderOutcome::Failed) return false;
+#if defined(_WIN32)
+  std::filesystem::current_path(folder, ec);
+  if (ec) {
+    std::cerr << "tesselimbra: cannot enter the folder " << Printable(folder.string()) << ": " << ec.message()
+              << "\n";
+    return false;
+  }
+#else
   if (::chdir(folder.c_str()) != 0) {
     std::cerr << "tesselimbra: cannot enter the folder " << Printable(folder.string()) << ": "
               << std::strerror(errno) << "\n";
     return false;
   }
+#endif
   return true;
 }
 
@@ -237,11 +258,20 @@ bool EnterPlayerFolder(const std::filesystem::path& folder) {
 // --dir stays in the current directory. False when the folder cannot be played in.
 bool EnterFolderPlayedIn(CommandLine& line) {
   if (line.folder.empty() && !line.headless) {
+#if defined(_WIN32)
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    const auto folderPath = AppDataPlayerFolder(appData != nullptr ? appData : L"");
+    if (!folderPath) {
+      Refuse("APPDATA names no folder; use --dir DIR");
+      return false;
+    }
+#else
     const auto folderPath = DefaultPlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (!folderPath) {
       Refuse("neither XDG_DATA_HOME nor HOME names a folder; use --dir DIR");
       return false;
     }
+#endif
     line.folder = folderPath->string();
   }
   return line.folder.empty() || EnterPlayerFolder(line.folder);
@@ -292,9 +322,29 @@ int RunWindow(CommandLine&, const std::string&) {
 }
 #endif
 
+#if defined(_WIN32)
+// The command line as UTF-8, from the wide one Windows keeps, whatever the console's code page.
+std::vector<std::string> Utf8Arguments() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(std::filesystem::path(wide[i]).string());
+  LocalFree(wide);
+  return arguments;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  std::vector<std::string> utf8 = Utf8Arguments();
+  std::vector<char*> utf8Pointers;
+  for (std::string& argument : utf8) utf8Pointers.push_back(argument.data());
+  utf8Pointers.push_back(nullptr);
+  argc = static_cast<int>(utf8.size());
+  argv = utf8Pointers.data();
+#endif
   CommandLine line;
   if (const std::optional<int> end = ReadCommandLine(argc, argv, line)) return *end;
   // Files named on the command line are where the player was, not in the folder played in.
