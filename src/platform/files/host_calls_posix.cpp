@@ -86,6 +86,8 @@ bool FileSystemReportsChanges(const std::string& dir) {
   }
 }
 
+bool EraseHostFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
 int OpenRegular(const std::string& path, int flags) {
   if ((flags & O_CREAT) != 0) NoteOwnChange();
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);

@@ -78,6 +78,8 @@ std::optional<std::vector<std::string>> ReadFolderNames(const std::string& dir) 
   return names;
 }
 
+bool EraseHostFile(const std::string& path) { return windows_calls::Erase(path); }
+
 // No change reports are asked for: a listing is kept while the folder's times stay as they were.
 bool FileSystemReportsChanges(const std::string&) { return false; }
 

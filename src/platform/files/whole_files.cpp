@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/files/folder_listing.h"
+#include "platform/files/host_calls.h"
 #include "platform/files/host_lookup.h"
 #include "platform/files/io_check.h"
 #include "platform/files/text_files.h"
@@ -40,7 +41,7 @@ void EraseFile(const std::string& name) {
     return;
   }
   NoteOwnChange();
-  if (unlink(file.path.c_str()) != 0) Fail(DosErrorFromErrno(errno), "erase", name);
+  if (!EraseHostFile(file.path)) Fail(DosErrorFromErrno(errno), "erase", name);
 }
 
 namespace {
