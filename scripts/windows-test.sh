@@ -61,5 +61,22 @@ for group in "${groups[@]}"; do
     echo "windows-test: $group: the same $(find "$runs/$name/native" -type f | wc -l) files ($shots shots)"
   fi
 done
+# A folder of a long non-ASCII name given with --dir is made at the first start with the bundled
+# pictures from pictures\ beside the program, and played in.
+folder="$runs/Prüfung Ordner"
+printf 'wait 200\nshot menu.png\n' >"$runs/menu-only.rep"
+env -u DISPLAY -u WAYLAND_DISPLAY wine "$out/tesselimbra.exe" --dir "$(windows_path "$folder")" --headless \
+  --replay "$(windows_path "$runs/menu-only.rep")"
+for file in "$root"/pictures/*.PCX "$root"/pictures/CREDITS; do
+  cmp "$file" "$folder/$(basename "$file")" || failed=1
+done
+if [ -s "$folder/menu.png" ] && [ $failed -eq 0 ]; then
+  echo "windows-test: --dir made $folder with the bundled pictures and played there"
+else
+  echo "windows-test: --dir did not make $folder with the bundled pictures and a shot"
+  failed=1
+fi
 [ $failed -eq 0 ] || exit 1
+# No Wine process outlives the test.
+wineserver -w
 echo "windows-test: the test program passed and every replay gave the native files"

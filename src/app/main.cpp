@@ -53,6 +53,16 @@ struct CommandLine {
   std::vector<std::string> photos;  // as given, before the folder is entered
 };
 
+// Paths from and to the program's UTF-8 text, as they are on Linux: on Windows the library
+// would read and write narrow text in the system's code page.
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+std::string TextOf(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 std::string Usage();
 
 int BadUsage(const std::string& why) {
@@ -125,7 +135,7 @@ const std::array<Option, 9> Options = {{
      "a headless run works in the current directory)",
      [](CommandLine& line, const std::string& value) -> std::optional<int> {
        if (value.empty()) return BadUsage("--dir needs a folder name, not an empty one");
-       line.folder = NormalFolder(value).string();
+       line.folder = TextOf(NormalFolder(PathOf(value)));
        return std::nullopt;
      }},
     {"--help", "", "",
@@ -240,7 +250,7 @@ bool EnterPlayerFolder(const std::filesystem::path& folder) {
 #if defined(_WIN32)
   std::filesystem::current_path(folder, ec);
   if (ec) {
-    std::cerr << "tesselimbra: cannot enter the folder " << Printable(folder.string()) << ": " << ec.message()
+    std::cerr << "tesselimbra: cannot enter the folder " << Printable(TextOf(folder)) << ": " << ec.message()
               << "\n";
     return false;
   }
@@ -272,9 +282,9 @@ bool EnterFolderPlayedIn(CommandLine& line) {
       return false;
     }
 #endif
-    line.folder = folderPath->string();
+    line.folder = TextOf(*folderPath);
   }
-  return line.folder.empty() || EnterPlayerFolder(line.folder);
+  return line.folder.empty() || EnterPlayerFolder(PathOf(line.folder));
 }
 
 // One game at a time in a folder; a window's player is told in a message box as well.
@@ -317,7 +327,11 @@ int RunWindow(CommandLine& line, const std::string& recordPath) {
 }
 #else
 int RunWindow(CommandLine&, const std::string&) {
+#if defined(_WIN32)
+  std::cerr << "tesselimbra: this build has no window yet; use --headless\n";
+#else
   std::cerr << "tesselimbra: this build has no window (SDL2 was missing when it was built); use --headless\n";
+#endif
   return 2;
 }
 #endif
@@ -328,7 +342,7 @@ std::vector<std::string> Utf8Arguments() {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(std::filesystem::path(wide[i]).string());
+  for (int i = 0; i < count; ++i) arguments.push_back(TextOf(std::filesystem::path(wide[i])));
   LocalFree(wide);
   return arguments;
 }
@@ -351,11 +365,11 @@ int main(int argc, char** argv) {
   // They are opened by their absolute names and named in messages as they were given.
   std::error_code ec;
   const std::string replayPath =
-      line.replayGiven ? std::filesystem::absolute(line.replayFile, ec).string() : "";
+      line.replayGiven ? TextOf(std::filesystem::absolute(PathOf(line.replayFile), ec)) : "";
   const std::string recordPath =
-      line.recordGiven ? std::filesystem::absolute(line.recordFile, ec).string() : "";
+      line.recordGiven ? TextOf(std::filesystem::absolute(PathOf(line.recordFile), ec)) : "";
   for (const std::string& photo : line.photos)
-    line.window.photos.push_back(std::filesystem::absolute(photo, ec).string());
+    line.window.photos.push_back(TextOf(std::filesystem::absolute(PathOf(photo), ec)));
   if (!EnterFolderPlayedIn(line)) return 2;
   FolderLock folderLock;
   if (!TakeFolder(folderLock, line)) return 2;

@@ -11,6 +11,12 @@ target_compile_definitions(app PRIVATE TESSELIMBRA_DATA_FROM_BIN="pictures"
 add_executable(tesselimbra src/app/main.cpp)
 target_link_libraries(tesselimbra PRIVATE app game headless_host host_png)
 target_compile_definitions(tesselimbra PRIVATE TESSELIMBRA_VERSION="${PROJECT_VERSION}")
+# The bundled pictures beside the program, in pictures\, as a player's copy has them.
+file(GLOB bundled_pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/pictures/*.PCX)
+add_custom_command(TARGET tesselimbra POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/pictures
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${bundled_pictures} ${CMAKE_SOURCE_DIR}/pictures/CREDITS
+    ${CMAKE_BINARY_DIR}/pictures)
 
 if(TESSELIMBRA_TESTS)
   enable_testing()
