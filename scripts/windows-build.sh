@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the game for 64-bit Windows into build-windows/ with Debian's mingw-w64, from the
 # same CMakeLists.txt as the native build: tesselimbra.exe and the game's test program
-# tesselimbra_tests.exe, both linked statically (no DLL beside them). Installs mingw-w64, its zlib
-# and the font package with apt when they are missing.
+# tesselimbra_tests.exe, both linked statically (no DLL beside them), and the bundled pictures in
+# build-windows/pictures. Installs with apt what is missing: what the native build needs (the fonts
+# the glyphs come from, a native compiler for the font converter), mingw-w64 with its zlib, and
+# GoogleTest's sources, which the cross build compiles.
 #   scripts/windows-build.sh [--clean]
 # Run them under Wine: wine build-windows/tesselimbra.exe --headless --replay FILE
 set -euo pipefail
