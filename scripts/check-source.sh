@@ -52,7 +52,8 @@ if [ ${#game[@]} -eq 0 ] || [ ${#platform[@]} -eq 0 ]; then
 fi
 # The platform's rooms that are there to make the host's file calls (CMakeLists.txt builds the same
 # ones with TESSELIMBRA_FILE_SERVICES), and the one that names the process's standard streams.
-file_services=(src/platform/files src/platform/plain/atomic_file.cpp)
+file_services=(src/platform/files src/platform/plain/atomic_file.cpp src/platform/plain/atomic_file_windows.cpp
+  src/platform/plain/windows_calls.cpp)
 standard_streams=(src/platform/standard_streams.cpp)
 mapfile -t walled < <(printf '%s\n' "${game[@]}" "${platform[@]}")
 mapfile -t walled_no_files < <(except "${walled[@]}" -- "${file_services[@]}")

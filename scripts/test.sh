@@ -72,7 +72,7 @@ stage() {
 progress() {
   local lane=$1 name log how
   if [ ! -s "$state/$lane.now" ]; then
-    [ "$lane" != one ] || printf 'one: waiting for the GCC build'
+    case $lane in one | win) printf '%s: waiting for the GCC build' "$lane" ;; esac
     return 0
   fi
   IFS=$'\t' read -r name log <"$state/$lane.now"
@@ -149,6 +149,20 @@ web_suite() {
   return $failed
 }
 
+# The Windows build under Wine (scripts/windows-test.sh): its test program, and the replays giving
+# the native program's files; skipped where the cross-compiler or Wine cannot be had.
+windows_suite() {
+  local why=""
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || why="no mingw-w64 (x86_64-w64-mingw32-g++-posix)"
+  [ -n "$why" ] || command -v wine >/dev/null || why="no Wine"
+  [ -n "$why" ] || [ -f /usr/src/googletest/CMakeLists.txt ] || why="no GoogleTest sources in /usr/src/googletest"
+  if [ -n "$why" ]; then
+    echo "skipped: $why"
+    return 0
+  fi
+  WINDOWS_JOBS=$jobs "$root/scripts/windows-test.sh" "$root/build-gcc/tesselimbra"
+}
+
 # The GCC build's test programs (the game's, then the converter's) each run once as one process,
 # every test after the one before it, as a developer runs them: state one test leaves behind for the
 # next fails here (CTest gives each its own). Output is written a line at a time, for the status line.
@@ -189,6 +203,14 @@ clang_lane() {
     -DCMAKE_CXX_COMPILER=clang++ -DTESSELIMBRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || return 1
   stage clang "build-sanitize tests" build-sanitize.tests.log run_tests build-sanitize || return 1
 }
+# Waits for the GCC build, whose program the Windows one is compared with, then builds and tests that.
+win_lane() {
+  while [ ! -e "$state/gcc.built" ]; do
+    [ ! -e "$state/gcc.unbuilt" ] || return 1
+    sleep 1
+  done
+  stage win "Windows build under Wine" windows.log windows_suite
+}
 # Each lane ends by saying so, whether it passed or not.
 run_lane() {
   local lane=$1 status=0
@@ -207,12 +229,16 @@ lanes+=("$clang_pid")
 run_lane one &
 one_pid=$!
 lanes+=("$one_pid")
+run_lane win &
+win_pid=$!
+lanes+=("$win_pid")
 ticks=0 shown=""
-while kill -0 "$gcc_pid" 2>/dev/null || kill -0 "$clang_pid" 2>/dev/null || kill -0 "$one_pid" 2>/dev/null; do
+while kill -0 "$gcc_pid" 2>/dev/null || kill -0 "$clang_pid" 2>/dev/null || kill -0 "$one_pid" 2>/dev/null ||
+  kill -0 "$win_pid" 2>/dev/null; do
   sleep 1
   ticks=$((ticks + 1))
   [ $((ticks % 10)) -eq 0 ] || continue
-  line="$(progress gcc) | $(progress one) | $(progress clang)"
+  line="$(progress gcc) | $(progress one) | $(progress clang) | $(progress win)"
   # A line when something moved, and one a minute while nothing does.
   if [ "$line" != "$shown" ] || [ $((ticks % 60)) -eq 0 ]; then
     say status "$line"
@@ -223,6 +249,7 @@ failed=()
 wait "$gcc_pid" || failed+=("the GCC lane")
 wait "$clang_pid" || failed+=("the Clang lane")
 wait "$one_pid" || failed+=("the one-process lane")
+wait "$win_pid" || failed+=("the Windows lane")
 lanes=()
 
 # What failed, from its log: the failing tests with their output, or the end of a build.
@@ -250,7 +277,7 @@ fi
 
 echo
 echo "Summary"
-for lane in test gcc one clang; do
+for lane in test gcc one clang win; do
   while IFS=$'\t' read -r from name result took counted; do
     if [ "$from" = "$lane" ]; then
       printf '  %-6s %-36s %-7s %5s s  %s\n' "$lane" "$name" "$result" "$took" "$counted"

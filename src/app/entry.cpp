@@ -1,9 +1,5 @@
 #include "app/entry.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -18,9 +14,13 @@ bool EnterFolder(const std::filesystem::path& folder, const std::filesystem::pat
   const FolderOutcome outcome = PreparePlayerFolder(folder, bundled, message);
   if (!message.empty()) std::cerr << "tesselimbra: " << Printable(message) << "\n";
   if (outcome == FolderOutcome::Failed) return false;
-  if (::chdir(folder.c_str()) != 0) {
-    std::cerr << "tesselimbra: cannot enter the folder " << Printable(folder.string()) << ": "
-              << std::strerror(errno) << "\n";
+  std::error_code ec;
+  std::filesystem::current_path(folder, ec);
+  if (ec) {
+    // Named as UTF-8 text on every system (the library's narrow names follow the code page on Windows).
+    const std::u8string name = folder.u8string();
+    std::cerr << "tesselimbra: cannot enter the folder " << Printable(std::string(name.begin(), name.end()))
+              << ": " << ec.message() << "\n";
     return false;
   }
   return true;

@@ -1,4 +1,10 @@
 // Command line: the window by default, or a headless run from a replay file.
+#if defined(_WIN32)
+#include <windows.h>
+// The program's names and messages are UTF-8 on Windows too; the library's paths read them so.
+#include <shellapi.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -43,6 +49,16 @@ struct CommandLine {
   std::string recordFile;
   std::vector<std::string> photos;  // as given, before the folder is entered
 };
+
+// Paths from and to the program's UTF-8 text, as they are on Linux: on Windows the library
+// would read and write narrow text in the system's code page.
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+std::string TextOf(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 std::string Usage();
 
@@ -122,7 +138,7 @@ const std::array<Option, 10> Options = {{
      "a headless run works in the current directory)",
      [](CommandLine& line, const std::string& value) -> std::optional<int> {
        if (value.empty()) return BadUsage("--dir needs a folder name, not an empty one");
-       line.folder = NormalFolder(value).string();
+       line.folder = TextOf(NormalFolder(PathOf(value)));
        return std::nullopt;
      }},
     {"--help", "", "",
@@ -223,7 +239,13 @@ bool WriteShotFile(const ShotPicture& shot, std::string& error) {
 // Makes the folder the game plays in its current directory, made and filled at its first start.
 bool EnterPlayerFolder(const std::filesystem::path& folder) {
   std::error_code ec;
+#if defined(_WIN32)
+  std::wstring module(32768, L'\0');
+  module.resize(GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
+  const std::filesystem::path executable(module);
+#else
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+#endif
   return EnterFolder(folder, BundledPicturesFolder(executable));
 }
 
@@ -231,14 +253,23 @@ bool EnterPlayerFolder(const std::filesystem::path& folder) {
 // --dir stays in the current directory. False when the folder cannot be played in.
 bool EnterFolderPlayedIn(CommandLine& line) {
   if (line.folder.empty() && !line.headless) {
+#if defined(_WIN32)
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    const auto folderPath = AppDataPlayerFolder(appData != nullptr ? appData : L"");
+    if (!folderPath) {
+      Refuse("APPDATA names no folder; use --dir DIR");
+      return false;
+    }
+#else
     const auto folderPath = DefaultPlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (!folderPath) {
       Refuse("neither XDG_DATA_HOME nor HOME names a folder; use --dir DIR");
       return false;
     }
-    line.folder = folderPath->string();
+#endif
+    line.folder = TextOf(*folderPath);
   }
-  return line.folder.empty() || EnterPlayerFolder(line.folder);
+  return line.folder.empty() || EnterPlayerFolder(PathOf(line.folder));
 }
 
 // One game at a time in a folder; a window's player is told in a message box as well.
@@ -278,25 +309,49 @@ int RunWindow(CommandLine& line, const std::string& recordPath) {
 }
 #else
 int RunWindow(CommandLine&, const std::string&) {
+#if defined(_WIN32)
+  std::cerr << "tesselimbra: this build has no window yet; use --headless\n";
+#else
   std::cerr << "tesselimbra: this build has no window (SDL2 was missing when it was built); use --headless\n";
+#endif
   return 2;
+}
+#endif
+
+#if defined(_WIN32)
+// The command line as UTF-8, from the wide one Windows keeps, whatever the console's code page.
+std::vector<std::string> Utf8Arguments() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(TextOf(std::filesystem::path(wide[i])));
+  LocalFree(wide);
+  return arguments;
 }
 #endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  std::vector<std::string> utf8 = Utf8Arguments();
+  std::vector<char*> utf8Pointers;
+  for (std::string& argument : utf8) utf8Pointers.push_back(argument.data());
+  utf8Pointers.push_back(nullptr);
+  argc = static_cast<int>(utf8.size());
+  argv = utf8Pointers.data();
+#endif
   CommandLine line;
   if (const std::optional<int> end = ReadCommandLine(argc, argv, line)) return *end;
   // Files named on the command line are where the player was, not in the folder played in.
   // They are opened by their absolute names and named in messages as they were given.
   std::error_code ec;
   const std::string replayPath =
-      line.replayGiven ? std::filesystem::absolute(line.replayFile, ec).string() : "";
+      line.replayGiven ? TextOf(std::filesystem::absolute(PathOf(line.replayFile), ec)) : "";
   const std::string recordPath =
-      line.recordGiven ? std::filesystem::absolute(line.recordFile, ec).string() : "";
+      line.recordGiven ? TextOf(std::filesystem::absolute(PathOf(line.recordFile), ec)) : "";
   for (const std::string& photo : line.photos)
-    line.window.photos.push_back(std::filesystem::absolute(photo, ec).string());
+    line.window.photos.push_back(TextOf(std::filesystem::absolute(PathOf(photo), ec)));
   if (!EnterFolderPlayedIn(line)) return 2;
   FolderLock folderLock;
   if (!TakeFolder(folderLock, line)) return 2;

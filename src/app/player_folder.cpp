@@ -1,7 +1,11 @@
 #include "app/player_folder.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -28,6 +32,20 @@ bool HoldsBundledFiles(const fs::path& folder) {
 
 // Copies a file into a new one, byte for byte; 0 or the errno of what failed. The library's
 // copy can report a full disk as an input/output error, and the player is told the cause.
+#if defined(_WIN32)
+int CopyNewFile(const fs::path& from, const fs::path& to) {
+  // Fails when the new name is taken: no file is ever overwritten.
+  if (CopyFileW(from.c_str(), to.c_str(), TRUE)) return 0;
+  switch (GetLastError()) {
+    case ERROR_FILE_EXISTS: return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    default: return EACCES;
+  }
+}
+#else
 int CopyNewFile(const fs::path& from, const fs::path& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
@@ -57,6 +75,15 @@ int CopyNewFile(const fs::path& from, const fs::path& to) {
   if (::close(out) != 0 && error == 0) error = errno;
   return error;
 }
+#endif
+
+unsigned long ProcessId() {
+#if defined(_WIN32)
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(::getpid());
+#endif
+}
 
 }  // namespace
 
@@ -74,6 +101,11 @@ std::optional<fs::path> DefaultPlayerFolder(const char* xdgDataHome, const char*
   if (home != nullptr && fs::path(home).is_absolute())
     return fs::path(home) / ".local" / "share" / "tesselimbra";
   return std::nullopt;
+}
+
+std::optional<fs::path> AppDataPlayerFolder(const fs::path& appData) {
+  if (appData.empty() || !appData.is_absolute()) return std::nullopt;
+  return appData / "tesselimbra";
 }
 
 fs::path BundledPicturesFolder(const fs::path& executable) {
@@ -102,7 +134,7 @@ FolderOutcome PreparePlayerFolder(const fs::path& given, const fs::path& bundled
     message = "cannot make the folder " + parent.string() + ": " + ec.message();
     return FolderOutcome::Failed;
   }
-  const fs::path fresh = parent / (folder.filename().string() + ".new-" + std::to_string(::getpid()));
+  const fs::path fresh = parent / (folder.filename().string() + ".new-" + std::to_string(ProcessId()));
   fs::remove_all(fresh, ec);
   if (!fs::create_directory(fresh, ec)) {
     message = "cannot make the folder " + folder.string() + ": " + ec.message();

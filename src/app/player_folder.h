@@ -10,6 +10,8 @@
 // nothing when neither gives an absolute path.
 std::optional<std::filesystem::path> DefaultPlayerFolder(const char* xdgDataHome, const char* home);
 
+// On Windows: %APPDATA%\tesselimbra when APPDATA is an absolute path; nothing otherwise.
+std::optional<std::filesystem::path> AppDataPlayerFolder(const std::filesystem::path& appData);
 // The folder a name gives, without empty or "." parts and without a trailing slash.
 std::filesystem::path NormalFolder(const std::filesystem::path& folder);
 

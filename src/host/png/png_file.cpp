@@ -1,6 +1,7 @@
 #include "host/png/png_file.h"
 
 #include <fcntl.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,7 +74,10 @@ PngFailure WritePngFile(const std::string& path, const PngPixels& pixels, const 
   png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height), 8,
                indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (indexed) png_set_PLTE(png, info, pixels.palette, 16);
+  png_color palette[16]{};
+  for (int i = 0; indexed && i < 16; ++i)
+    palette[i] = {pixels.palette[i].red, pixels.palette[i].green, pixels.palette[i].blue};
+  if (indexed) png_set_PLTE(png, info, palette, 16);
   SetTitle(png, info, title);
   png_write_info(png, info);
   const size_t rowBytes = static_cast<size_t>(pixels.width) * (indexed ? 1 : 3);

@@ -1,15 +1,17 @@
 #pragma once
 // PNG files of 8-bit pixels, with the window's title in a tEXt chunk of keyword Title: the
 // headless host's shots and the window's screenshots.
-#include <png.h>
-
 #include <cstdint>
 #include <string>
+
+struct PngColour {
+  uint8_t red, green, blue;
+};
 
 struct PngPixels {
   int width = 0, height = 0;
   const uint8_t* rows = nullptr;       // height rows of width colour numbers, or of width RGB triples
-  const png_color* palette = nullptr;  // the 16 colours of the numbers; nullptr for RGB triples
+  const PngColour* palette = nullptr;  // the 16 colours of the numbers; nullptr for RGB triples
 };
 
 // Where writing a PNG file failed.

@@ -9,11 +9,10 @@
 
 bool WriteIndexedPng(const std::string& path, const Page& pixels, const std::array<uint8_t, 16>& palette,
                      const std::string& title, std::string& error) {
-  png_color colors[16];
+  PngColour colors[16];
   for (int i = 0; i < 16; ++i) {
     const uint32_t rgb = EgaCodeToRgb(palette[i]);
-    colors[i] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8),
-                 static_cast<png_byte>(rgb)};
+    colors[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
   }
   switch (WritePngFile(path, {ScreenWidth, ScreenHeight, pixels.data(), colors}, title, false)) {
     case PngFailure::None: return true;

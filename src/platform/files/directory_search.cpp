@@ -1,12 +1,11 @@
 // Directory search: FindFirst lists the folder once with the DOS names, FindNext walks it.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/files/folder_listing.h"
+#include "platform/files/host_calls.h"
 #include "platform/files/host_lookup.h"
 #include "platform/files/io_check.h"
 #include "platform/plain/dos_names.h"
@@ -70,19 +69,18 @@ void FindNext(SearchRec& rec) {
   for (size_t i = rec.next; i < names->size(); ++i) {
     const std::string& hostName = (*names)[i];
     const std::string path = JoinPath(rec.directory, hostName);
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) continue;  // vanished
-    uint8_t attr = S_ISDIR(info.st_mode) ? DirectoryAttribute : ArchiveAttribute;
+    EntryInfo info;
+    if (!StatEntry(path, info)) continue;  // vanished
+    uint8_t attr = info.directory ? DirectoryAttribute : ArchiveAttribute;
     if (hostName[0] == '.') attr |= HiddenAttribute;
-    if ((info.st_mode & S_IWUSR) == 0) attr |= ReadOnlyAttribute;
+    if (info.readOnly) attr |= ReadOnlyAttribute;
     // Ordinary entries always qualify; hidden, system and directory ones only when asked for.
     constexpr uint8_t Special = HiddenAttribute | SysFileAttribute | DirectoryAttribute;
     if ((attr & Special & ~rec.attrMask) != 0) continue;
     rec.next = i + 1;
     rec.name = dosNames[i];
     rec.attr = attr;
-    const auto size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(std::max<off_t>(info.st_size, 0));
-    rec.size = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
+    rec.size = static_cast<uint32_t>(std::min<uint64_t>(info.size, UINT32_MAX));
     DosError = 0;
     return;
   }

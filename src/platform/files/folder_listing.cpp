@@ -1,9 +1,8 @@
 #include "platform/files/folder_listing.h"
 
-#include <dirent.h>
+#if !defined(_WIN32)
 #include <sys/inotify.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <cstring>
 
 #include "platform/files/fault_points.h"
+#include "platform/files/host_calls.h"
 #include "platform/files/host_lookup.h"
 #include "platform/plain/dos_names.h"
 
@@ -21,19 +21,12 @@ namespace {
 // The entries of a host directory except "." and "..", sorted by host name byte by byte.
 std::optional<std::vector<std::string>> ListHostNames(const std::string& dir) {
   if (FaultFor(FileFaultKind::ListDirectory, "")) return std::nullopt;
-  DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
-  if (stream == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(stream)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(stream);
-  std::sort(names.begin(), names.end());
+  auto names = ReadFolderNames(dir);
+  if (names) std::sort(names->begin(), names->end());
   return names;
 }
 
-void AddListedName(FolderListing& listing, const std::string& name) {
+[[maybe_unused]] void AddListedName(FolderListing& listing, const std::string& name) {
   const auto at = std::lower_bound(listing.hostNames.begin(), listing.hostNames.end(), name);
   if (at != listing.hostNames.end() && *at == name) return;
   listing.hostNames.insert(at, name);
@@ -41,7 +34,7 @@ void AddListedName(FolderListing& listing, const std::string& name) {
   if (listing.upperIndexed && IsValid83Name(name)) listing.byUpperHostName[AsciiUpper(name)].push_back(name);
 }
 
-void DropListedName(FolderListing& listing, const std::string& name) {
+[[maybe_unused]] void DropListedName(FolderListing& listing, const std::string& name) {
   const auto at = std::lower_bound(listing.hostNames.begin(), listing.hostNames.end(), name);
   if (at == listing.hostNames.end() || *at != name) return;
   listing.hostNames.erase(at);
@@ -67,18 +60,18 @@ struct FolderWatch {
 FolderWatch Watch;
 bool WatchingAllowed = true;
 
-// Emscripten declares the change-report calls but has none: there the folder's times alone keep
-// a listing.
+// Emscripten declares the change-report calls but has none, and Windows has other ones: there
+// the folder's times alone keep a listing.
 #if defined(__linux__)
 int ReportsInit() { return inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
 int ReportsAdd(int fd, const char* path, uint32_t mask) { return inotify_add_watch(fd, path, mask); }
 void ReportsRemove(int fd, int wd) { inotify_rm_watch(fd, wd); }
 #else
-int ReportsInit() {
+[[maybe_unused]] int ReportsInit() {
   errno = ENOSYS;
   return -1;
 }
-int ReportsAdd(int, const char*, uint32_t) { return -1; }
+[[maybe_unused]] int ReportsAdd(int, const char*, uint32_t) { return -1; }
 void ReportsRemove(int, int) {}
 #endif
 
@@ -92,32 +85,12 @@ void StopWatch() {
   Watch.wd = -1;
 }
 
-// Whether the kernel reports every change of a folder on this file system: local ones, where
-// all changes pass through this machine. A network file system changes elsewhere unreported.
-bool ReportsChanges(const std::string& dir) {
-  struct statfs fs {};
-  if (statfs(dir.empty() ? "." : dir.c_str(), &fs) != 0) return false;
-  switch (static_cast<uint64_t>(fs.f_type)) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x58465342:  // xfs
-    case 0x9123683E:  // btrfs
-    case 0x01021994:  // tmpfs
-    case 0x858458F6:  // ramfs
-    case 0xF2F52010:  // f2fs
-    case 0x2FC12FC1:  // zfs
-    case 0xCA451A4E:  // bcachefs
-    case 0x794C7630:  // overlayfs
-    case 0x4D44:      // vfat, msdos
-    case 0x2011BAB0:  // exfat
-    case 0x7366746E:  // ntfs3
-      return true;
-    default: return false;
-  }
-}
-
 // Starts the change reports of a folder before it is listed, so that no change is lost between.
 bool StartWatch(const std::string& dir) {
-  if (!WatchingAllowed || !ReportsChanges(dir)) return false;
+  if (!WatchingAllowed || !FileSystemReportsChanges(dir)) return false;
+#if defined(_WIN32)
+  return false;
+#else
   StopWatch();
   if (Watch.fd < 0) {
     Watch.fd = ReportsInit();
@@ -128,11 +101,17 @@ bool StartWatch(const std::string& dir) {
       Watch.fd, dir.empty() ? "." : dir.c_str(),
       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
   return Watch.wd >= 0;
+#endif
 }
 
 // Brings the kept listing up to the changes reported since; false when the reports no longer
 // tell everything (the queue overflowed, or the folder itself went), so the listing is not kept.
 bool FollowChanges(FolderListing& listing) {
+#if defined(_WIN32)
+  // Windows: no watch is started (FileSystemReportsChanges), the folder's times keep a listing.
+  (void)listing;
+  return false;
+#else
   if (Watch.fd < 0 || Watch.wd < 0 || Watch.owner != getpid()) return false;
   alignas(inotify_event) char buffer[16384];
   for (;;) {
@@ -154,21 +133,20 @@ bool FollowChanges(FolderListing& listing) {
       if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) DropListedName(listing, entry);
     }
   }
+#endif
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
 // The kept listing of this folder while it is still true, without listing anything.
-FolderListing* KeptListing(const std::string& dir, const struct stat& info) {
+FolderListing* KeptListing(const std::string& dir, const FolderStamp& info) {
   if (Watch.fd >= 0 && Watch.owner != getpid()) {
     Listing.reset();
     StopWatch();
   }
-  if (!Listing || Listing->dir != dir || Listing->device != info.st_dev || Listing->inode != info.st_ino)
+  if (!Listing || Listing->dir != dir || Listing->device != info.device || Listing->inode != info.inode)
     return nullptr;
   if (Listing->watched) {
     if (FollowChanges(*Listing)) return &*Listing;
-  } else if (SameTime(Listing->modified, info.st_mtim) && SameTime(Listing->changed, info.st_ctim)) {
+  } else if (Listing->modifiedNs == info.modifiedNs && Listing->changedNs == info.changedNs) {
     return &*Listing;
   }
   Listing.reset();
@@ -179,14 +157,14 @@ uint64_t FolderReads = 0;
 
 // The DOS names given out for one folder's entries, both ways.
 struct GivenNames {
-  dev_t device = 0;
-  ino_t inode = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
   GivenDosNames dosOfHost;
   std::unordered_map<std::string, std::string> hostOfDos;
 };
 std::vector<GivenNames> Given;
 
-GivenNames& GivenFor(dev_t device, ino_t inode) {
+GivenNames& GivenFor(uint64_t device, uint64_t inode) {
   for (GivenNames& names : Given)
     if (names.device == device && names.inode == inode) return names;
   GivenNames& added = Given.emplace_back();
@@ -197,10 +175,10 @@ GivenNames& GivenFor(dev_t device, ino_t inode) {
 
 const GivenNames* GivenIn(const std::string& dir) {
   if (Given.empty()) return nullptr;
-  struct stat info {};
-  if (stat(dir.empty() ? "." : dir.c_str(), &info) != 0) return nullptr;
+  FolderStamp info;
+  if (!StampFolder(dir, info)) return nullptr;
   for (const GivenNames& names : Given)
-    if (names.device == info.st_dev && names.inode == info.st_ino) return &names;
+    if (names.device == info.device && names.inode == info.inode) return &names;
   return nullptr;
 }
 
@@ -250,8 +228,7 @@ std::optional<std::string> GivenEntry(const std::string& dir, const std::string&
   if (given == nullptr) return std::nullopt;
   const auto found = given->hostOfDos.find(AsciiUpper(dosName));
   if (found == given->hostOfDos.end()) return std::nullopt;
-  struct stat info {};
-  if (lstat(JoinPath(dir, found->second).c_str(), &info) != 0) return std::nullopt;
+  if (!EntryThere(JoinPath(dir, found->second))) return std::nullopt;
   return found->second;
 }
 
@@ -295,21 +272,20 @@ std::optional<std::string> FirstOfSpelling(FolderListing& listing, const std::st
 
 FolderListing* ListFolder(const std::string& dir) {
   if (FaultFor(FileFaultKind::ListDirectory, "")) return nullptr;
-  struct stat info {};
-  if (stat(dir.empty() ? "." : dir.c_str(), &info) != 0) return nullptr;
+  FolderStamp info;
+  if (!StampFolder(dir, info)) return nullptr;
   if (FolderListing* kept = KeptListing(dir, info)) return kept;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t now = RealTimeNs();
   const bool watched = StartWatch(dir);
   ++FolderReads;
   auto names = ListHostNames(dir);
   if (!names) return nullptr;
   FolderListing listing;
   listing.dir = dir;
-  listing.device = info.st_dev;
-  listing.inode = info.st_ino;
-  listing.modified = info.st_mtim;
-  listing.changed = info.st_ctim;
+  listing.device = info.device;
+  listing.inode = info.inode;
+  listing.modifiedNs = info.modifiedNs;
+  listing.changedNs = info.changedNs;
   listing.hostNames = std::move(*names);
   listing.watched = watched;
   Listing = std::move(listing);
@@ -319,8 +295,7 @@ FolderListing* ListFolder(const std::string& dir) {
   // A change within the file system's clock tick (a few ms; 2 s on FAT) of the listing could
   // leave the folder's times as they are: such a listing is used once and then made anew.
   constexpr int64_t TickNs = 2'000'000'000;
-  const int64_t age =
-      (int64_t{now.tv_sec} - info.st_mtim.tv_sec) * 1'000'000'000 + (now.tv_nsec - info.st_mtim.tv_nsec);
+  const int64_t age = now - info.modifiedNs;
   static FolderListing fresh;
   if (watched || age < TickNs) {
     fresh = std::move(*Listing);
@@ -330,7 +305,7 @@ FolderListing* ListFolder(const std::string& dir) {
   return &*Listing;
 }
 
-bool ChangesFollowed(const std::string& dir) { return WatchingAllowed && ReportsChanges(dir); }
+bool ChangesFollowed(const std::string& dir) { return WatchingAllowed && FileSystemReportsChanges(dir); }
 
 void CountFolderRead() { ++FolderReads; }
 

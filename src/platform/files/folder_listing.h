@@ -5,9 +5,7 @@
 // kept only while the folder's times stay as they were. The DOS names the listings give out are
 // kept apart, each with its entry while the entry stays, so that a name once shown always leads
 // to the entry it was shown for.
-#include <sys/types.h>
-
-#include <ctime>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,11 +16,10 @@ namespace file_services {
 // A folder's entries as the last listing found them.
 struct FolderListing {
   std::string dir;
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec modified{}, changed{};
-  bool watched = false;                // follows the folder's change reports
-  std::vector<std::string> hostNames;  // sorted byte by byte
+  uint64_t device = 0, inode = 0;
+  int64_t modifiedNs = 0, changedNs = 0;  // the folder's times when it was listed
+  bool watched = false;                   // follows the folder's change reports
+  std::vector<std::string> hostNames;     // sorted byte by byte
   // Made when first asked for, as a directory search needs only the DOS names and a name lookup
   // only the indexes; a change to the names drops what depends on them.
   bool named = false;

@@ -1,16 +1,9 @@
 #include "platform/files/host_lookup.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "platform/dos.h"
 #include "platform/files/fault_points.h"
 #include "platform/files/folder_listing.h"
+#include "platform/files/host_calls.h"
 #include "platform/plain/dos_names.h"
 
 namespace file_services {
@@ -29,9 +22,8 @@ namespace {
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& component) {
   // A name a listing showed leads to the entry it was shown for, whatever came in since.
   if (auto given = GivenEntry(dir, component)) return given;
-  struct stat info {};
   const std::string upper = AsciiUpper(component);
-  const bool upperThere = IsValid83Name(component) && lstat(JoinPath(dir, upper).c_str(), &info) == 0;
+  const bool upperThere = IsValid83Name(component) && EntryThere(JoinPath(dir, upper));
   // An entry of that upper-case spelling that was shown under another name (a twin of other
   // letter case held this one first) is found through the listing.
   const auto upperShownAs = upperThere ? GivenNameOf(dir, upper) : std::nullopt;
@@ -47,20 +39,18 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
         return FirstOfSpelling(*listing, upper);
       // Else the folder is read through once, without sorting it.
       if (FaultFor(FileFaultKind::ListDirectory, "")) return std::nullopt;
-      DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
-      if (stream == nullptr) return std::nullopt;
+      const auto names = ReadFolderNames(dir);
+      if (!names) return std::nullopt;
       CountFolderRead();
       std::optional<std::string> first;
-      while (const dirent* entry = readdir(stream)) {
-        const size_t length = std::strlen(entry->d_name);
-        if (length != upper.size() || !EqualsIgnoringCase(entry->d_name, upper)) continue;
-        if (!first || entry->d_name < *first) first = entry->d_name;
+      for (const std::string& name : *names) {
+        if (name.size() != upper.size() || !EqualsIgnoringCase(name, upper)) continue;
+        if (!first || name < *first) first = name;
       }
-      closedir(stream);
       return first;
     }
   }
-  const bool exactThere = lstat(JoinPath(dir, component).c_str(), &info) == 0;
+  const bool exactThere = EntryThere(JoinPath(dir, component));
   FolderListing* listing = ListFolder(dir);
   if (listing != nullptr) {
     if (auto listed = ListedUnder(*listing, component)) return listed;
@@ -79,8 +69,8 @@ bool NamesAFile(const std::string& leaf) {
 }  // namespace
 
 bool IsHostDirectory(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  EntryInfo info;
+  return StatEntry(path, info) && info.directory;
 }
 
 DosPath ParseDosPath(const std::string& name) {
@@ -128,28 +118,13 @@ HostFile LocateFile(const std::string& dosName) {
     return file;
   }
   file.path = JoinPath(*dir, *entry);
-  struct stat info {};
-  if (stat(file.path.c_str(), &info) == 0 || lstat(file.path.c_str(), &info) == 0) {
-    file.isDirectory = S_ISDIR(info.st_mode);
-    file.isRegular = S_ISREG(info.st_mode);
-    file.readOnly = (info.st_mode & S_IWUSR) == 0;
+  EntryInfo info;
+  if (StatEntry(file.path, info)) {
+    file.isDirectory = info.directory;
+    file.isRegular = info.regular;
+    file.readOnly = info.readOnly;
   }
   return file;
-}
-
-int OpenRegular(const std::string& path, int flags) {
-  if ((flags & O_CREAT) != 0) NoteOwnChange();
-  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  struct stat info {};
-  const int status = fcntl(fd, F_GETFL);
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
-      fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    close(fd);
-    errno = EACCES;
-    return -1;
-  }
-  return fd;
 }
 
 std::string NewFilePath(const HostFile& file, const std::string& dosName) {

@@ -1,9 +1,16 @@
 #pragma once
 // Where a DOS name leads on the host: through the directories, each found as its DOS name, the
 // exact host name or a host name equal without regard to case, to the entry of the last part.
+#include <fcntl.h>
+
 #include <optional>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+// No file name on Windows leads through a link of a player's making: there is none to refuse.
+#define O_NOFOLLOW 0
+#endif
 
 namespace file_services {
 

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#if defined(_WIN32)
+#define getc_unlocked _getc_nolock
+#endif
+
 #include "platform/dos.h"
 #include "platform/files/fault_points.h"
 #include "platform/files/io_check.h"

@@ -13,6 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/files/fault_points.h"
 #include "platform/files/folder_listing.h"
+#include "platform/files/host_calls.h"
 #include "platform/files/host_lookup.h"
 #include "platform/files/io_check.h"
 #include "platform/files/text_files.h"
@@ -46,7 +47,7 @@ void EraseFile(const std::string& name) {
     return;
   }
   NoteOwnChange();
-  if (unlink(file.path.c_str()) != 0) Fail(DosErrorFromErrno(errno), "erase", name);
+  if (!EraseHostFile(file.path)) Fail(DosErrorFromErrno(errno), "erase", name);
 }
 
 namespace {
