@@ -32,8 +32,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-c++ -O2 -std=c++20 "$root/bench/probe/close_message.cpp" -o "$work/close_message" -lX11 ||
-  { echo "close_loop: cannot build the probe (libx11-dev)" >&2; exit 2; }
+# The probe is built with the game (-DTESSELIMBRA_BENCH=ON), in bench/ beside it.
+close_message=$(dirname "$binary")/bench/close_message
+[[ -x $close_message ]] || { echo "close_loop: no probe at $close_message (build with -DTESSELIMBRA_BENCH=ON and the X11 and XTEST headers)" >&2; exit 2; }
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
@@ -55,7 +56,7 @@ for i in $(seq "$closes"); do
   # A different moment each time: while the start-up draws, while the menu waits, and between.
   settle=$(((i * 137) % (settle_ms + 1)))
   sent=yes
-  "$work/close_message" --settle-ms "$settle" TESSELIMBRA || sent=no
+  "$close_message" --settle-ms "$settle" TESSELIMBRA || sent=no
   code=""
   for _ in $(seq 200); do
     kill -0 "$game_pid" 2>/dev/null || break

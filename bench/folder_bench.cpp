@@ -1,6 +1,7 @@
 // A whole scripted game (PATTERNS, BUILD, moves, SAVE, LOAD, more moves, SAVE) in a folder that
 // holds the picture and, beside it, 5 or 10,000 other files of long names, so that every name
-// the game opens is looked up among them.
+// the game opens is looked up among them; with the kernel's change reports (1) or with the
+// folder-times check alone (0).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@ void WholeGameInAFolder(benchmark::State& state) {
   ParseReplay("wait 200\n" + Patterns + Build25 + Play + Moves() + StopPlay + Save + Load + Play + Moves() +
                   StopPlay + Save,
               replay, error);
+  SetFolderChangeReports(state.range(1) != 0);
   const uint64_t readsBefore = FolderReadCount();
   for (auto _ : state) {
     HeadlessHost host(replay, [](const ShotPicture&, std::string&) { return true; });
@@ -64,9 +66,10 @@ void WholeGameInAFolder(benchmark::State& state) {
   // How often a game read the folder's entries from the host.
   state.counters["folder_reads"] = benchmark::Counter(static_cast<double>(FolderReadCount() - readsBefore),
                                                       benchmark::Counter::kAvgIterations);
+  SetFolderChangeReports(true);
   fs::current_path(old_cwd);
   fs::remove_all(pattern);
 }
-BENCHMARK(WholeGameInAFolder)->Arg(5)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeGameInAFolder)->ArgsProduct({{5, 10000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,8 +26,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-c++ -O2 -std=c++20 "$root/bench/probe/pacing_probe.cpp" -o "$work/pacing_probe" -lXtst -lX11 ||
-  { echo "window_pacing: cannot build the probe (libx11-dev, libxtst-dev)" >&2; exit 2; }
+# The probe is built with the game (-DTESSELIMBRA_BENCH=ON), in bench/ beside it.
+pacing_probe=$(dirname "$binary")/bench/pacing_probe
+[[ -x $pacing_probe ]] || { echo "window_pacing: no probe at $pacing_probe (build with -DTESSELIMBRA_BENCH=ON and the X11 and XTEST headers)" >&2; exit 2; }
 
 display=97
 while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
@@ -44,6 +45,6 @@ done
 
 mkdir -p "$work/play"
 cp "$root/tests/data/pictures/CHELSEA.PCX" "$root/tests/data/pictures/COFFEE.PCX" "$work/play/"
-(cd "$work/play" && DISPLAY=":$display" "$work/pacing_probe" --trials "$trials" -- \
+(cd "$work/play" && DISPLAY=":$display" "$pacing_probe" --trials "$trials" -- \
   "$binary" --dir "$work/play" --aspect 1:1 --scale 1) 2>"$work/probe.err" ||
   { echo "window_pacing: the probe failed:" >&2; cat "$work/probe.err" >&2; exit 1; }

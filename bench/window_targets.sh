@@ -30,8 +30,9 @@ stop_xvfb() {
 trap 'stop_xvfb; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 
-c++ -O2 -std=c++20 "$root/bench/probe/screen_probe.cpp" -o "$work/screen_probe" -lXtst -lX11 ||
-  { echo "window_targets: cannot build the probe (libx11-dev, libxtst-dev)" >&2; exit 2; }
+# The probe is built with the game (-DTESSELIMBRA_BENCH=ON), in bench/ beside it.
+screen_probe=$(dirname "$binary")/bench/screen_probe
+[[ -x $screen_probe ]] || { echo "window_targets: no probe at $screen_probe (build with -DTESSELIMBRA_BENCH=ON and the X11 and XTEST headers)" >&2; exit 2; }
 
 # Starts a virtual X server of the given size on the first free display from :97 on.
 start_xvfb() {
@@ -54,7 +55,7 @@ start_xvfb() {
 probe() {
   local out=$1; shift
   mkdir -p "$work/play"
-  (cd "$work/play" && "$work/screen_probe" --idle-seconds "$idle_s" "$@") >"$out" 2>"$out.err" ||
+  (cd "$work/play" && "$screen_probe" --idle-seconds "$idle_s" "$@") >"$out" 2>"$out.err" ||
     { echo "window_targets: the probe failed:" >&2; cat "$out.err" >&2; exit 1; }
 }
 figure() { awk -v k="$2" '$1 == k { print $2 }' "$1"; }
@@ -70,7 +71,7 @@ launch_times() {
   for i in $(seq "$launches"); do
     sleep 1
     mkdir -p "$work/play"
-    (cd "$work/play" && "$work/screen_probe" --idle-seconds 0 "$@") >"$work/$name.launch.$i" 2>"$work/$name.launch.$i.err" ||
+    (cd "$work/play" && "$screen_probe" --idle-seconds 0 "$@") >"$work/$name.launch.$i" 2>"$work/$name.launch.$i.err" ||
       { echo "window_targets: the probe failed:" >&2; cat "$work/$name.launch.$i.err" >&2; exit 1; }
   done
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Keeps the layers apart and the code formatted: no SDL outside the window host; no direct clock,
-# random, file, output, exit or wait calls in the game or the platform, which go through the
+# random, file, output, terminal input, thread, exit or wait calls in the game or the platform (the
+# names are those of src/platform/forbidden.h, the one table of them), which go through the
 # platform's services for all of them (only the platform's file services make host file calls); and
 # no include of a file in a layer above the includer's, nor of the platform's host or testing side
 # from the game. The build enforces the same walls (src/platform/forbidden.h and the include folders
@@ -64,31 +65,65 @@ fi
 call() { printf '(^|[^.>:[:alnum:]_])((std)?::)?(%s)[[:space:]]*[(]' "$1"; }
 # One of the names as a word.
 word() { printf '(^|[^[:alnum:]_])(%s)([^[:alnum:]_]|$)' "$1"; }
-clocks='time|clock|clock_getres|gettimeofday|timespec_get|localtime|localtime_r|gmtime|gmtime_r|ctime|ctime_r|times|ftime'
-if matches "$(call "$clocks")" "${walled[@]}" ||
-  matches "$(call clock_gettime)" "${walled_no_files[@]}" ||
-  matches "$(word 'system_clock|steady_clock|high_resolution_clock|file_clock|utc_clock|tai_clock|gps_clock')" "${walled[@]}"; then
-  echo "check-source: a clock is read past the host; ask the platform for the time (GetDate, GetTime, Delay)"; status=1
+# The banned names come from src/platform/forbidden.h, the one table of them (its head says how it
+# is read): a row "FAMILY SCOPE KIND NAME" for each, SCOPE being all, files (outside the file
+# services only) or streams (outside the standard streams only), KIND call or word.
+banned_table() {
+  awk '
+    function row(family, scope, kind, name) { print family, scope, kind, name }
+    { line = $0 }
+    # A declaration wrapped over lines is read as one.
+    pending != "" { line = pending " " line; pending = "" }
+    /^#ifndef TESSELIMBRA_FILE_SERVICES/ { scope = "files"; next }
+    /^#endif/ { scope = "" }
+    match(line, /^\/\/ complaint: [A-Z_]+ /) { next }
+    match(line, /^\/\/ family: [A-Z_]+/) { family = substr(line, 12, RLENGTH - 11); next }
+    match(line, /^\/\/ also (calls|words)( outside the (file services|standard streams))?: /) {
+      kind = line ~ /^\/\/ also calls/ ? "call" : "word"
+      where = line ~ /outside the standard streams/ ? "streams" : line ~ /outside the file services/ ? "files" : "all"
+      n = split(substr(line, RLENGTH + 1), part, " ")
+      for (i = 2; i <= n; i++) row(part[1], where, kind, part[i])
+      next
+    }
+    line ~ /^TESSELIMBRA_[A-Z]+ / {
+      if (line !~ /;/) { pending = line; next }
+      macro = line; sub(/ .*/, "", macro)
+      if (line ~ /\(/) { kind = "call"; name = line; sub(/[[:space:]]*\(.*/, "", name) }
+      else { kind = "word"; name = line; sub(/;.*/, "", name) }
+      sub(/.*[^[:alnum:]_]/, "", name)
+      row(macro, scope == "" ? "all" : scope, kind, name)
+      next
+    }
+    match(line, /^#define [a-z_]+\(\.\.\.\) TESSELIMBRA_FORBIDDEN/) { name = line; sub(/^#define /, "", name); sub(/\(.*/, "", name); row(family, "all", "call", name); next }
+    match(line, /^#define [a-z_]+ tesselimbra_forbidden_/) { name = line; sub(/^#define /, "", name); sub(/ .*/, "", name); row(family, "all", "word", name); next }
+  ' src/platform/forbidden.h
+}
+mapfile -t banned < <(banned_table)
+# The names of one family, scope and kind, as NAME|NAME...
+banned_names() { printf '%s\n' "${banned[@]}" | awk -v f="$1" -v s="$2" -v k="$3" '$1 == f && $2 == s && $3 == k { print $4 }' | paste -sd'|'; }
+families=$(printf '%s\n' "${banned[@]}" | awk '{ print $1 }' | awk '!seen[$0]++')
+if [ ${#banned[@]} -lt 100 ] || [ "$(wc -w <<<"$families")" -lt 7 ]; then
+  echo "check-source: src/platform/forbidden.h gave only ${#banned[@]} banned names"; exit 2
 fi
-random='rand|srand|rand_r|random|srandom|drand48|erand48|lrand48|nrand48|mrand48|jrand48|srand48|getrandom|getentropy|arc4random'
-if matches "$(call "$random")" "${walled[@]}" || matches "$(word random_device)" "${walled[@]}"; then
-  echo "check-source: random numbers are taken past the platform; use its RandomReal"; status=1
-fi
-files='fopen|freopen|fdopen|tmpfile|tmpnam|remove|rename|renameat|renameat2|unlink|unlinkat|open|openat|creat|read|write|fwrite|opendir|mkdir|rmdir|truncate|stat|lstat|access|flock'
-if matches "$(call "$files")" "${walled_no_files[@]}" ||
-  matches "$(word 'ifstream|ofstream|fstream|filesystem')" "${walled[@]}"; then
-  echo "check-source: a file is reached past the platform's file services"; status=1
-fi
-output='printf|fprintf|dprintf|vprintf|vfprintf|puts|fputs|putchar|putc|fputc|perror'
-if matches "$(call "$output")" "${walled[@]}" ||
-  matches "$(word 'stdout|stderr')" "${walled[@]}" ||
-  matches "$(word 'cout|cerr|clog|wcout|wcerr|wclog')" "${walled_no_streams[@]}"; then
-  echo "check-source: output goes past the platform's console and its standard streams"; status=1
-fi
-process='exit|_Exit|quick_exit|abort|atexit|at_quick_exit|system|popen|fork|execv|execvp|execve|execl|execlp|getenv|secure_getenv|sleep|usleep|nanosleep|clock_nanosleep|pause|alarm|sleep_for|sleep_until|select|raise|kill|syscall'
-if matches "$(call "$process")" "${walled[@]}" || matches "$(call poll)" "${walled_no_files[@]}"; then
-  echo "check-source: the program ends or waits past the platform; use Halt, RunError or Delay"; status=1
-fi
+for family in $families; do
+  complaint=$(sed -n "s@^// complaint: $family @@p" src/platform/forbidden.h)
+  [ -n "$complaint" ] || { echo "check-source: forbidden.h has no complaint for $family"; exit 2; }
+  found=0
+  for scope in all files streams; do
+    case $scope in
+      all) files=("${walled[@]}") ;;
+      files) files=("${walled_no_files[@]}") ;;
+      streams) files=("${walled_no_streams[@]}") ;;
+    esac
+    names=$(banned_names "$family" $scope call)
+    if [ -n "$names" ] && matches "$(call "$names")" "${files[@]}"; then found=1; fi
+    names=$(banned_names "$family" $scope word)
+    if [ -n "$names" ] && matches "$(word "$names")" "${files[@]}"; then found=1; fi
+  done
+  if [ $found -eq 1 ]; then
+    echo "check-source: $complaint"; status=1
+  fi
+done
 # What would switch the build's walls off, or go round them.
 if matches '(#pragma|_Pragma).*(diagnostic|poison)|__builtin_(printf|puts|putchar|abort|exit|trap)|#undef +(system_clock|steady_clock|high_resolution_clock|file_clock|sleep_for|sleep_until)' \
   "${walled[@]}"; then
@@ -192,14 +227,15 @@ check_graph() {
     END { exit failed }' "$@"
 }
 mapfile -t graphed < <(sources src; sources tools/convert | grep -v '^tools/convert/tests/')
-# Nor does a game file name what the platform's other faces declare, as its own declaration would
-# let it call them: the functions and types declared at the top level of the hosting, testing and
-# plain headers that the game face does not declare as well, and, but for the keeper's, those of
+# Nor does a game file name what the platform's other faces and its inner rooms declare, as its
+# own declaration would let it call them: the functions and types declared at the top level of the
+# headers of every folder of src/platform (hosting, testing, plain, the file services' inner
+# functions) that the game face does not declare as well, and, but for the keeper's, those of
 # platform/desktop.h.
 declared() { sed -E 's@//.*@@' "$@" | grep -E '^[A-Za-z]' | grep -oE '\<[A-Z][A-Za-z0-9_]*\>[[:space:]]*[({]|\<(class|struct|enum class|using)[[:space:]]+[A-Z][A-Za-z0-9_]*' |
   grep -oE '[A-Z][A-Za-z0-9_]*' | sort -u; }
 mapfile -t face_headers < <(sources src/platform | grep -E '^src/platform/[^/]+\.h$' | grep -v -e forbidden.h -e desktop.h)
-mapfile -t other_headers < <(sources src/platform/hosting src/platform/testing src/platform/plain | grep '\.h$')
+mapfile -t other_headers < <(sources src/platform | grep -E '^src/platform/[^/]+/.+\.h$')
 hidden=$(comm -23 <(declared "${other_headers[@]}") <(declared "${face_headers[@]}") | paste -sd'|')
 desktop=$(comm -23 <(declared src/platform/desktop.h) <(declared "${face_headers[@]}") | paste -sd'|')
 mapfile -t not_keeper < <(except "${game[@]}" -- src/keeper)

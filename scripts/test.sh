@@ -3,7 +3,9 @@
 # Release build with warnings as errors (and a short smoke run of the benchmarks), the same without
 # SDL (the headless program alone), and Clang with warnings as errors under the address and
 # undefined-behaviour sanitizers; then the browser build, tested in Chromium against the GCC build's
-# program (skipped, with the reason, without emscripten, Chromium or npm). The GCC and the Clang builds run side by side; each stage is
+# program (skipped, with the reason, without emscripten, Chromium or npm); and, once the GCC build is
+# made, its test program run once as one process, so that a test that leans on what an earlier one
+# left fails. The GCC and the Clang builds run side by side, the one-process run beside them; each stage is
 # announced as it starts and ends, a status line every ten seconds while anything moves (every
 # minute while nothing does) tells how far each is (the build's percentage, the tests finished of
 # the suite and how many failed), and a summary closes the run. Every stage's
@@ -17,7 +19,7 @@ logs=$root/build-logs
 state=$(mktemp -d)
 lanes=()
 cleanup() {
-  # Only the two build lanes this script started, each by its id.
+  # Only the lanes this script started, each by its id.
   local pid
   for pid in "${lanes[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$state"
@@ -51,6 +53,9 @@ stage() {
   elif grep -qE '^# tests [0-9]+' "$log"; then
     # node's test runner: the closing counts of each of its runs, added up.
     counted="$(awk '/^# tests [0-9]+/ { n += $3 } END { print n }' "$log") tests, $(awk '/^# fail [0-9]+/ { n += $3 } END { print n }' "$log") failed"
+  elif grep -qE '^\[==========\] [0-9]+ tests? from .* ran' "$log"; then
+    # One GoogleTest program: its closing count, and its failures.
+    counted="$(sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran.*/\1/p' "$log" | tail -n 1) tests, $(grep -cE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)$' "$log" || true) failed"
   elif grep -qE '^ *[0-9]+/[0-9]+ Test +#' "$log"; then
     counted=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 | awk '{ print $6 " tests, " $1 " failed" }')
     [ -n "$counted" ] || counted="$(tests_run "$log") run, $(tests_failed "$log") failed"
@@ -66,13 +71,20 @@ stage() {
 # What a lane is doing now, for the status line.
 progress() {
   local lane=$1 name log how
-  [ -s "$state/$lane.now" ] || return 0
+  if [ ! -s "$state/$lane.now" ]; then
+    [ "$lane" != one ] || printf 'one: waiting for the GCC build'
+    return 0
+  fi
   IFS=$'\t' read -r name log <"$state/$lane.now"
   case $name in
     done) printf '%s: done' "$lane"; return ;;
     *" tests")
       how="$(tests_run "$log")"
       printf '%s: %s %s, %s failed' "$lane" "$name" "${how:-starting}" "$(tests_failed "$log")"
+      ;;
+    *" one process")
+      printf '%s: %s %s finished, %s failed' "$lane" "$name" "$(grep -cE '^\[ +(OK|FAILED|SKIPPED) +\] [^ ]+\.[^ ]+ \(' "$log" 2>/dev/null || true)" \
+        "$(grep -cE '^\[  FAILED  \] [^ ]+\.[^ ]+ \(' "$log" 2>/dev/null || true)"
       ;;
     *" build")
       how=$(grep -oE '^\[ *[0-9]+%\]' "$log" 2>/dev/null | tail -n 1 | tr -d '[] ')
@@ -137,9 +149,18 @@ web_suite() {
   return $failed
 }
 
+# The GCC build's test program run once as one process, every test after the one before it, as a
+# developer runs it: state one test leaves behind for the next fails here (CTest gives each its own).
+# Its output is written a line at a time, for the status line's count.
+one_process() { timeout 900 stdbuf -oL "$root/build-gcc/tesselimbra_tests"; }
+
 gcc_lane() {
-  stage gcc "build-gcc build" build-gcc.build.log configure_and_build build-gcc -DCMAKE_CXX_COMPILER=g++ \
-    -DCMAKE_BUILD_TYPE=Release -DTESSELIMBRA_BENCH=ON || return 1
+  if ! stage gcc "build-gcc build" build-gcc.build.log configure_and_build build-gcc -DCMAKE_CXX_COMPILER=g++ \
+    -DCMAKE_BUILD_TYPE=Release -DTESSELIMBRA_BENCH=ON; then
+    : >"$state/gcc.unbuilt"
+    return 1
+  fi
+  : >"$state/gcc.built"
   stage gcc "build-gcc tests" build-gcc.tests.log run_tests build-gcc || return 1
   stage gcc "benchmarks (smoke run, not timed)" build-gcc.bench.log \
     "$root/build-gcc/tesselimbra_bench" --benchmark_min_time=0 --benchmark_format=console || return 1
@@ -149,6 +170,14 @@ gcc_lane() {
   stage gcc "build-nosdl tests" build-nosdl.tests.log run_tests build-nosdl || return 1
   stage gcc "no SDL linked without SDL" build-nosdl.ldd.log no_sdl_linked || return 1
   stage gcc "web site and browser suite" web.log web_suite || return 1
+}
+# Waits for the GCC build, then runs its test program as one process beside the GCC lane's stages.
+one_lane() {
+  while [ ! -e "$state/gcc.built" ]; do
+    [ ! -e "$state/gcc.unbuilt" ] || return 1
+    sleep 1
+  done
+  stage one "build-gcc tests in one process" build-gcc.one-process.log one_process
 }
 clang_lane() {
   stage clang "build-sanitize build" build-sanitize.build.log configure_and_build build-sanitize \
@@ -163,19 +192,22 @@ run_lane() {
   return $status
 }
 
-say test "GCC and Clang build side by side, $jobs jobs each; whole logs in build-logs/"
+say test "GCC and Clang build side by side, $jobs jobs each, the GCC tests in one process beside them; whole logs in build-logs/"
 run_lane gcc &
 gcc_pid=$!
 lanes+=("$gcc_pid")
 run_lane clang &
 clang_pid=$!
 lanes+=("$clang_pid")
+run_lane one &
+one_pid=$!
+lanes+=("$one_pid")
 ticks=0 shown=""
-while kill -0 "$gcc_pid" 2>/dev/null || kill -0 "$clang_pid" 2>/dev/null; do
+while kill -0 "$gcc_pid" 2>/dev/null || kill -0 "$clang_pid" 2>/dev/null || kill -0 "$one_pid" 2>/dev/null; do
   sleep 1
   ticks=$((ticks + 1))
   [ $((ticks % 10)) -eq 0 ] || continue
-  line="$(progress gcc) | $(progress clang)"
+  line="$(progress gcc) | $(progress one) | $(progress clang)"
   # A line when something moved, and one a minute while nothing does.
   if [ "$line" != "$shown" ] || [ $((ticks % 60)) -eq 0 ]; then
     say status "$line"
@@ -185,6 +217,7 @@ done
 failed=()
 wait "$gcc_pid" || failed+=("the GCC lane")
 wait "$clang_pid" || failed+=("the Clang lane")
+wait "$one_pid" || failed+=("the one-process lane")
 lanes=()
 
 # What failed, from its log: the failing tests with their output, or the end of a build.
@@ -196,6 +229,11 @@ if [ -s "$state/failed" ]; then
       failure=$failure awk '/^ *[0-9]+\/[0-9]+ Test +#/ { shown = ($0 ~ ENVIRON["failure"]) }
                              /^ *Start +[0-9]+:/ { shown = 0 } shown' "$log"
       sed -n '/^The following tests FAILED:/,$p' "$log"
+    elif grep -qE '^\[ RUN      \]' "$log"; then
+      # One GoogleTest program: each failing test's output, then its list of failures.
+      awk '/^\[ RUN      \]/ { n = 0 } { block[++n] = $0 }
+           /^\[  FAILED  \] [^ ]+\.[^ ]+ \(/ { for (i = 1; i <= n; i++) print block[i]; n = 0 }' "$log"
+      sed -n '/^\[==========\]/,$p' "$log" | tail -n +2
     elif grep -q '^ *not ok ' "$log"; then
       # node's test runner: each failing test's block, up to the end of its report.
       awk '/^ *not ok / { shown = 1 } shown { print } shown && /^ *\.\.\.$/ { shown = 0 }' "$log"
@@ -207,7 +245,7 @@ fi
 
 echo
 echo "Summary"
-for lane in test gcc clang; do
+for lane in test gcc one clang; do
   while IFS=$'\t' read -r from name result took counted; do
     if [ "$from" = "$lane" ]; then
       printf '  %-6s %-36s %-7s %5s s  %s\n' "$lane" "$name" "$result" "$took" "$counted"

@@ -11,8 +11,11 @@ if [ "${1:-}" = "--clean" ]; then rm -rf "$out"; fi
 "$root/scripts/install-deps.sh" --play emscripten binaryen
 # Debian's emscripten runs its tools with this Python and finds its node modules here.
 export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
-mkdir -p "$out"
-make -s -C "$out" -f "$root/src/host/web/build.mk" ROOT="$root" OUT="$out" -j"${WEB_JOBS:-$(nproc)}"
+# The same CMakeLists.txt as the native build, under emscripten's toolchain: the same rooms and walls.
+# Small code (-Oz) over the whole program (-flto); warnings are errors as in the test command's lanes.
+emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Oz -flto" \
+  -DTESSELIMBRA_WERROR=ON
+cmake --build "$out" -j"${WEB_JOBS:-$(nproc)}"
 
 site=$out/site
 cp "$root/web/index.html" "$root/web/page.js" "$root/web/manifest.webmanifest" "$root/web/icon.svg" "$site/"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "puzzle/board_rules.h"
 #include "puzzle/puzzle_state.h"
 
 // The BUILD command: the board kind is picked with the file selector from two option files,
@@ -18,12 +19,6 @@ void ShufflePieces(const BoardKind& kind);
 // Hole flags: true exactly where piece 1 stands.
 void MarkHole(const BoardKind& kind);
 
-// Whether sliding moves can bring an N x N arrangement home. The pieces are listed in reading
-// order of their cells; piece 1 is the hole, whose home is the top-left cell. It can when the
-// parity of the permutation equals the parity of the hole's row-plus-column distance from home.
-bool CanBeSolved(int N, const std::vector<int16_t>& readingOrder);
-// The board of a kind in reading order.
-std::vector<int16_t> ReadingOrder(const BoardKind& kind);
 // When the shuffled board cannot be solved, exchanges the pieces of the last two cells in
 // reading order that do not hold the hole, on the board and on the screen; true if it did.
 bool MendUnsolvable(const BoardKind& kind);

@@ -3,7 +3,7 @@
 #include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "puzzle/build.h"
+#include "puzzle/board_rules.h"
 #include "puzzle/play_events.h"
 #include "puzzle/solver.h"
 #include "shell/message.h"

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/graph.h"
-#include "shell/message.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -17,11 +16,8 @@ uint32_t PatchSize() { return ImageSize(1, 1, 26, 10); }
 }  // namespace
 
 void ToggleNumbers() {
-  const BoardKind* kind = BuiltKind();
-  if (kind == nullptr) {
-    ShowMessage("ERROR:", "Must first build game.", 15);
-    return;
-  }
+  const BoardKind* kind = BuiltKindOrRefuse();
+  if (kind == nullptr) return;
   if (kind->NumbersShown())
     HideNumbers(*kind);
   else

@@ -27,10 +27,7 @@ Cell HoleCell(const BoardKind& kind) {
 }  // namespace
 
 void PlayPuzzle() {
-  if (!Built25 && !Built100) {
-    ShowMessage("ERROR:", "Must first build game.", 15);
-    return;
-  }
+  if (BuiltKindOrRefuse() == nullptr) return;
   bool stop = false;
   HideMouse();
   SetColor(0);

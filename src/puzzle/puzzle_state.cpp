@@ -1,6 +1,7 @@
 #include "puzzle/puzzle_state.h"
 
 #include "platform/graph.h"
+#include "shell/message.h"
 #include "shell/picture_area.h"
 
 BoardArray<5> Board25{};
@@ -63,6 +64,12 @@ const BoardKind* BuiltKind() {
   if (Built25) return &Kind25Description;
   if (Built100) return &Kind100Description;
   return nullptr;
+}
+
+const BoardKind* BuiltKindOrRefuse() {
+  const BoardKind* kind = BuiltKind();
+  if (kind == nullptr) ShowMessage("ERROR:", "Must first build game.", 15);
+  return kind;
 }
 
 Point CellOrigin(const BoardKind& kind, int c, int r) {

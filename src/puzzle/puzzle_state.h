@@ -68,6 +68,9 @@ const BoardKind& Kind25();
 const BoardKind& Kind100();
 // The kind whose Built flag is set, or nothing when no puzzle is built.
 const BoardKind* BuiltKind();
+// The guard of the commands that need a built board: the built kind, or, when there is none,
+// nothing after the message "Must first build game.".
+const BoardKind* BuiltKindOrRefuse();
 
 struct Point {
   int16_t x = 0;

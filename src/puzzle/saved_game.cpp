@@ -209,11 +209,8 @@ std::optional<std::array<uint8_t, 11>> SavedPaletteCodes(const std::vector<uint8
 }
 
 void SaveGame() {
-  const BoardKind* kind = BuiltKind();
-  if (kind == nullptr) {
-    ShowMessage("ERROR:", "Must first build game.", 15);
-    return;
-  }
+  const BoardKind* kind = BuiltKindOrRefuse();
+  if (kind == nullptr) return;
   HideMouse();
   const std::vector<uint8_t> bytes = SavedGameLayout(*kind);
   const bool saved = WriteBytesInPlace(SavedGameFile, SavedGameNewFile, bytes.data(), bytes.size());

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cmath>
 
-#include "puzzle/build.h"
+#include "puzzle/board_rules.h"
 
 namespace {
 

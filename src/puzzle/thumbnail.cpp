@@ -3,7 +3,6 @@
 #include "mouse/mouse.h"
 #include "platform/graph.h"
 #include "puzzle/puzzle_state.h"
-#include "shell/message.h"
 
 ThumbnailPixels Thumbnail;
 
@@ -18,10 +17,7 @@ void CaptureThumbnail() {
 }
 
 void ViewThumbnail() {
-  if (!Built25 && !Built100) {
-    ShowMessage("ERROR:", "Must first build game.", 15);
-    return;
-  }
+  if (BuiltKindOrRefuse() == nullptr) return;
   HideMouse();
   for (int y = ThumbnailTop; y <= ThumbnailBottom; ++y)
     for (int x = ThumbnailLeft; x <= ThumbnailRight; ++x) PutPixel(x, y, Thumbnail.At(x, y));

@@ -144,10 +144,11 @@ TEST_F(ScoreKeeperGame, MovesAndSecondsCountOnlyWhilePlayRuns) {
 TEST_F(ScoreKeeperGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeatsIt) {
   // A first win, slowly: kept, but there was nothing to beat.
   const std::string solve = Play + ClickCells(solution, 0, solution.size()) + Wait(500) + Shot("won.png");
-  const GameRun first =
-      RunReplay(Start + Patterns + Build25 + Play + Wait(3000) + StopPlay + solve + StopPlay + Wait(5000) +
-                Shot("menu.png") + Play + Wait(3000) + Shot("replay.png") + StopPlay + Patterns +
-                Shot("pattern.png") + Build25 + Shot("rebuilt.png") + Play + Wait(200) + Shot("fresh.png"));
+  const GameRun first = RunReplay(
+      Start + Patterns + Build25 + Play + Wait(3000) + StopPlay + solve + StopPlay + Wait(5000) +
+      Shot("menu.png") + Play + Wait(3000) + Shot("replay.png") +
+      ClickCells(solution, solution.size() - 2, solution.size() - 1) + Shot("moved.png") + StopPlay +
+      Patterns + Shot("pattern.png") + Build25 + Shot("rebuilt.png") + Play + Wait(200) + Shot("fresh.png"));
   const SolvedTitle won = ReadSolved(first.ShotNamed("won.png").title);
   EXPECT_EQ(won.moves, static_cast<int>(solution.size())) << first.ShotNamed("won.png").title;
   // 3 s before, then the clicks 50 ms apart, the win popup's 2 s coming after the time stopped.
@@ -158,6 +159,8 @@ TEST_F(ScoreKeeperGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeats
   // The score stands through the menu, PLAY again and PATTERNS; BUILD starts a new one.
   EXPECT_EQ(first.ShotNamed("menu.png").title, first.ShotNamed("won.png").title);
   EXPECT_EQ(first.ShotNamed("replay.png").title, first.ShotNamed("won.png").title);
+  // A move after the win (the piece beside the hole slid back) leaves the count of the win.
+  EXPECT_EQ(first.ShotNamed("moved.png").title, first.ShotNamed("won.png").title);
   EXPECT_EQ(first.ShotNamed("pattern.png").title, first.ShotNamed("won.png").title);
   EXPECT_EQ(first.ShotNamed("rebuilt.png").title, "TESSELIMBRA");
   EXPECT_EQ(first.ShotNamed("fresh.png").title, "TESSELIMBRA - 0 moves - 0:00");

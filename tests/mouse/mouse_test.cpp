@@ -89,6 +89,9 @@ TEST_F(MouseTest, RangesTakeTheirBoundsInEitherOrderAndHoldThePointer) {
     GetMouseState(MouseInfo);
     EXPECT_EQ(MouseInfo.X, c.expected) << c.name;
   }
+  SetMouseXRange(500, 400);
+  GetMouseState(MouseInfo);
+  EXPECT_EQ(MouseInfo.X, 400) << "setting a range moves the pointer into it";
   SetMouseYRange(349, 300);
   GetMouseState(MouseInfo);
   EXPECT_EQ(MouseInfo.Y, 300) << "setting a range moves the pointer into it";

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
-ScratchDirectory::ScratchDirectory(Use use) {
+ScratchDirectory::ScratchDirectory(Use use) : owner_(::getpid()) {
   std::string pattern = (fs::temp_directory_path() / "tesselimbra-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "no scratch directory";
@@ -22,6 +23,8 @@ ScratchDirectory::ScratchDirectory(Use use) {
 }
 
 ScratchDirectory::~ScratchDirectory() {
+  // A child forked by a test runs this too when it ends through exit(); the folder is its parent's.
+  if (::getpid() != owner_) return;
   std::error_code ignored;
   if (!old_cwd_.empty()) fs::current_path(old_cwd_, ignored);
   if (dir_.empty()) return;

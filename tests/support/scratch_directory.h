@@ -1,6 +1,8 @@
 #pragma once
 // A fresh folder for a test under the system's temporary one, removed with all it holds when the
-// object goes.
+// object goes in the process that made it (a forked child that ends through exit() leaves it).
+#include <sys/types.h>
+
 #include <filesystem>
 
 class ScratchDirectory {
@@ -18,4 +20,5 @@ class ScratchDirectory {
  private:
   std::filesystem::path old_cwd_;  // empty when the current directory was left alone
   std::filesystem::path dir_;
+  pid_t owner_;  // the process that made the folder, the only one that removes it
 };

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "host/window/window_screen.h"
@@ -40,29 +41,43 @@ void AskForMissingWindow(const std::string& display, Request request) {
   XCloseDisplay(x);
 }
 
+// Names the parent's X server to the child of a death test, which runs this test again from the start.
+constexpr const char* SharedDisplay = "TESSELIMBRA_TEST_SHARED_DISPLAY";
+
 class X11ErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The child of each death test is forked from here and uses this server.
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // The child of each death test is the test program started again, alone: it uses the
+    // parent's server and makes none of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (const char* shared = std::getenv(SharedDisplay)) {
+      display = shared;
+      return;
+    }
     std::string why;
     if (!server.Start(why)) GTEST_SKIP() << "no X server can be started here: " << why;
+    display = server.Name();
+    ::setenv(SharedDisplay, display.c_str(), 1);
+  }
+  void TearDown() override {
+    if (!server.Name().empty()) ::unsetenv(SharedDisplay);
   }
   VirtualDisplay server;
+  std::string display;
 };
 
 TEST_F(X11ErrorsTest, ALateWakeupsAnswerIsIgnoredWhileTheWindowIsUpAndAfterSdlStops) {
   EXPECT_EXIT(
       {
-        ::setenv("DISPLAY", server.Name().c_str(), 1);
+        ::setenv("DISPLAY", display.c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "x11", 1);
         {
           WindowScreen screen({1, true, false});
           std::string reason;
           if (!screen.Open(reason)) _exit(4);
-          AskForMissingWindow(server.Name(), Request::SendEvent);
+          AskForMissingWindow(display, Request::SendEvent);
         }
-        AskForMissingWindow(server.Name(), Request::SendEvent);
+        AskForMissingWindow(display, Request::SendEvent);
         _exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -71,12 +86,12 @@ TEST_F(X11ErrorsTest, ALateWakeupsAnswerIsIgnoredWhileTheWindowIsUpAndAfterSdlSt
 TEST_F(X11ErrorsTest, AnyOtherErrorStillEndsTheProgram) {
   EXPECT_EXIT(
       {
-        ::setenv("DISPLAY", server.Name().c_str(), 1);
+        ::setenv("DISPLAY", display.c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "x11", 1);
         WindowScreen screen({1, true, false});
         std::string reason;
         if (!screen.Open(reason)) _exit(4);
-        AskForMissingWindow(server.Name(), Request::MapWindow);
+        AskForMissingWindow(display, Request::MapWindow);
         _exit(0);
       },
       [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 4; },
