@@ -2,8 +2,9 @@
 // the buttons for pictures and saved games, the end of a run, and the offline cache.
 // window.tesselimbra tells a test (or a curious player) what the game is doing:
 //   idle      true while the game waits for input with nothing left to present or to store
-//   unstored  true when files changed since the folder was last stored in IndexedDB
-//   storing   true while the folder is being stored
+//   unstored  true when files this tab changed are not stored in IndexedDB (yet, or the store failed)
+//   storing   true while changes of the folder are being stored
+//   otherTab  true when the game is open in another tab of this browser, so this one plays nothing
 //   pointer   the screen pixel {x, y} the pointer was last delivered at
 //   cursor    where the mouse cursor was drawn at the last present
 //   keyCodes  the last keyboard codes the page's keys and text gave the game
@@ -23,13 +24,18 @@
   const typing = document.getElementById('typing');
   const aspectButton = document.getElementById('aspect');
   const savedNames = ['LASTGAME.MOS', 'LASTGAME.PAL', 'BESTWINS.TXT'];
+  // The largest 16-colour PCX of the largest image the picture converter reads (50 megapixels,
+  // 65535 pixels a side): four planes of a bit a pixel, each plane's line an even count of bytes,
+  // every byte coded as two, between the 128-byte header and a 769-byte palette. About 48.7 MiB.
+  const largestPicture = 128 + 2 * (50e6 / 2 + 4 * 2 * 65535) + 769;
+  let playing = false;  // the folder is this tab's and the game runs
   let errors = '';
   let squarePixels = params.get('aspect') === '1:1' || (params.get('aspect') !== '4:3' && storedAspect() === '1:1');
 
   const api = {
     get idle() { return web().state.idle; },
-    get unstored() { return Module.web ? Module.web.filesChanged() : false; },
-    get storing() { return web().state.saving === true; },
+    get unstored() { return Module.web ? Module.web.filesUnstored() : false; },
+    get storing() { return Module.web ? Module.web.storing() : false; },
     get pointer() { return web().state.pointer; },
     get cursor() { return web().state.cursor; },
     get keyCodes() { return web().state.keyCodes; },
@@ -37,6 +43,7 @@
     get presentMs() { return web().state.presentMs.slice(); },
     get shots() { return web().state.shots; },
     timings: {firstFrame: null, ready: null},
+    otherTab: false,
     ended: false,
     exitCode: null,
     report: '',
@@ -164,15 +171,29 @@
     }
     return name;
   }
+  // What a button stored is said once it is on disk; a failed store says so itself. True when stored.
   async function store(done) {
-    await Module.web.saveFiles();
-    say(done);
+    const stored = await Module.web.saveFiles();
+    if (stored) say(done);
+    return stored;
   }
+  // The buttons work on the folder only while the game plays in this tab.
+  function mayUseFolder() {
+    if (!playing && api.otherTab) say('The game is open in another tab of this browser');
+    return playing && !api.ended;
+  }
+  function mebibytes(bytes) { return (bytes / 1048576).toFixed(1) + ' MiB'; }
   document.getElementById('add-picture').addEventListener('change', async (event) => {
     const file = event.target.files[0];
     event.target.value = '';
     canvas.focus();
-    if (!file || api.ended) return;
+    if (!file || !mayUseFolder()) return;
+    // Refused before anything of it is read: no picture is that large.
+    if (file.size > largestPicture) {
+      say(file.name + ' is too big to be a picture (' + mebibytes(file.size) + '; a picture has at most ' +
+          mebibytes(largestPicture) + ')');
+      return;
+    }
     const bytes = new Uint8Array(await file.arrayBuffer());
     // A PCX file starts with 0Ah and its version and encoding bytes.
     if (bytes.length < 128 || bytes[0] !== 0x0a || bytes[2] !== 1) {
@@ -181,10 +202,16 @@
     }
     const name = pictureName(file.name);
     Module.FS.writeFile(folder + '/' + name, bytes);
-    await store(file.name + ' added as ' + name + '; PATTERNS lists it');
+    // A picture that cannot be kept is not added: PATTERNS lists only what a reload finds too.
+    const added = await store(file.name + ' added as ' + name + '; PATTERNS lists it');
+    if (!added) Module.FS.unlink(folder + '/' + name);
   });
   document.getElementById('download').addEventListener('click', () => {
     canvas.focus();
+    if (!playing) {
+      mayUseFolder();
+      return;
+    }
     let given = 0;
     for (const name of savedNames) {
       const bytes = api.readFile(name);
@@ -204,7 +231,7 @@
     const files = [...event.target.files];
     event.target.value = '';
     canvas.focus();
-    if (api.ended) return;
+    if (!mayUseFolder()) return;
     const taken = [];
     for (const file of files) {
       const name = file.name.toUpperCase();
@@ -220,7 +247,7 @@
   });
 
   // ---- The end of a run ----
-  function showNotice(text, report) {
+  function showNotice(text, report, button = 'Play again') {
     notice.textContent = '';
     const line = document.createElement('p');
     line.textContent = text;
@@ -232,21 +259,29 @@
     }
     const again = document.createElement('button');
     again.type = 'button';
-    again.textContent = 'Play again';
+    again.textContent = button;
     again.addEventListener('click', () => location.reload());
     notice.appendChild(again);
     notice.hidden = false;
     again.focus();
   }
+  let endOfGame = null;  // lets the folder go once the game has ended
+  const gameEnded = new Promise((resolve) => { endOfGame = resolve; });
   function ended(code) {
     if (api.ended) return;
     api.ended = true;
+    endOfGame();
     api.exitCode = code;
     api.report = errors.trim();
     if (replayFile !== null) return;
     if (code === 0 && api.report === '') showNotice('The game has ended.');
     else showNotice('The game stopped (exit code ' + code + ').', api.report);
   }
+
+  // The runtime ends the game by throwing its ExitStatus through the game's last wait; that is no fault.
+  const runtimeEnd = (what) => what && what.name === 'ExitStatus' && api.ended;
+  window.addEventListener('unhandledrejection', (event) => { if (runtimeEnd(event.reason)) event.preventDefault(); });
+  window.addEventListener('error', (event) => { if (runtimeEnd(event.error)) event.preventDefault(); });
 
   window.Module = {
     noInitialRun: true,
@@ -260,7 +295,12 @@
       presented() {
         if (api.timings.firstFrame === null) api.timings.firstFrame = performance.now();
       },
-      storageFailed(error) { say('Your files could not be stored in this browser: ' + error); },
+      storageFailed(error) {
+        if (error && error.name === 'QuotaExceededError') {
+          say("The browser's storage for this site is full: the game's last changes are not kept. " +
+              'Make room in the browser, then try again.');
+        } else say('Your files could not be stored in this browser: ' + error);
+      },
     },
     onExit: ended,
     onAbort: (what) => {
@@ -277,15 +317,32 @@
           return;
         }
         if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
-        await Module.web.mountFolder();
-        watchReady();
-        Module.callMain([]);
+        // The folder is one game's at a time: this tab holds it from before it is read until the
+        // game has ended and stored its last changes. Without Web Locks the game plays unguarded.
+        if (!navigator.locks) await play();
+        else {
+          await navigator.locks.request('tesselimbra-folder', {ifAvailable: true}, async (lock) => {
+            if (lock === null) return openElsewhere();
+            await play();
+            await gameEnded;
+          });
+        }
       } catch (error) {
         errors += String(error) + '\n';
         ended(-1);
       }
     },
   };
+  async function play() {
+    await Module.web.mountFolder();
+    playing = true;
+    watchReady();
+    Module.callMain([]);
+  }
+  function openElsewhere() {
+    api.otherTab = true;
+    showNotice('The game is open in another tab of this browser. Close that tab, then reload this one.', '', 'Reload');
+  }
   // The menu is ready when the game first waits for input.
   function watchReady() {
     const look = () => {

@@ -176,3 +176,31 @@ test('after one visit the site shows the menu offline', async () => {
     await context.close();
   }
 });
+
+test('EXIT clicked at the menu ends the game and shows the end notice with "Play again", every time', async () => {
+  const context = await browser.newContext({viewport: {width: 900, height: 700}});
+  try {
+    const page = await s.openGame(context, server.url);
+    for (let round = 0; round < 3; ++round) {
+      const p = await s.clientPoint(page, 50, 205);
+      await page.mouse.move(p.x, p.y);
+      await s.waitIdle(page);
+      await page.mouse.down();
+      await page.mouse.up();
+      await page.waitForFunction(() => window.tesselimbra.ended, null, {timeout: 10000}).catch(async () => {
+        const state = await page.evaluate(() => ({idle: window.tesselimbra.idle, ended: window.tesselimbra.ended}));
+        assert.fail(`round ${round}: EXIT did not end the game: ${JSON.stringify(state)}`);
+      });
+      const end = await page.evaluate(() => ({code: window.tesselimbra.exitCode, idle: window.tesselimbra.idle,
+                                              notice: document.getElementById('notice').hidden ? null
+                                                  : document.getElementById('notice').textContent}));
+      assert.deepStrictEqual(end, {code: 0, idle: false, notice: 'The game has ended.Play again'}, `round ${round}`);
+      // "Play again" starts the game afresh, at the menu.
+      await page.click('#notice button');
+      await s.waitIdle(page);
+      assert.strictEqual(await page.evaluate(() => window.tesselimbra.ended), false);
+    }
+  } finally {
+    await context.close();
+  }
+});

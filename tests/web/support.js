@@ -284,3 +284,89 @@ function differingPixels(rgb, native, cursor) {
 }
 
 Object.assign(module.exports, {clientPoint, playWithRealInput, replayLines, differingPixels});
+
+// The records of the player's folder in IndexedDB, as the page's stores left them: path ->
+// {contents (a Buffer, or null for a folder), timestamp}.
+async function storedRecords(page) {
+  const records = await page.evaluate(([name, storeName]) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(name);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const all = {};
+      const transaction = db.transaction(storeName, 'readonly');
+      transaction.objectStore(storeName).openCursor().onsuccess = (event) => {
+        const cursor = event.target.result;
+        if (!cursor) return;
+        const value = cursor.value;
+        let text = null;
+        if (value.contents) {
+          const bytes = new Uint8Array(value.contents.buffer, value.contents.byteOffset, value.contents.byteLength);
+          text = '';
+          for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+          text = btoa(text);
+        }
+        all[cursor.key] = {contents: text, timestamp: value.timestamp.getTime()};
+        cursor.continue();
+      };
+      transaction.oncomplete = () => {
+        db.close();
+        resolve(all);
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }), [folderDatabase, folderStore]);
+  for (const record of Object.values(records)) {
+    if (record.contents !== null) record.contents = Buffer.from(record.contents, 'base64');
+  }
+  return records;
+}
+
+// Stores a file of the player's folder in IndexedDB behind the page's back, as another tab's
+// store would: the record IDBFS keeps, for name in the folder.
+async function storeBehind(page, name, bytes) {
+  await page.evaluate(([dbName, storeName, path, data]) => new Promise((resolve, reject) => {
+    const raw = atob(data), contents = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; ++i) contents[i] = raw.charCodeAt(i);
+    const open = indexedDB.open(dbName);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const transaction = db.transaction(storeName, 'readwrite');
+      transaction.objectStore(storeName).put({timestamp: new Date(), mode: 0o100666, contents}, path);
+      transaction.oncomplete = () => {
+        db.close();
+        resolve();
+      };
+      transaction.onabort = () => reject(transaction.error);
+    };
+  }), [folderDatabase, folderStore, '/persist/tesselimbra/' + name, Buffer.from(bytes).toString('base64')]);
+}
+
+Object.assign(module.exports, {storedRecords, storeBehind});
+
+// Makes the browser's storage full for the page, or room again: every store that puts a record
+// is taken, then aborts with QuotaExceededError as it commits, as Chromium's quota makes it do.
+async function fillStorage(page, full) {
+  await page.evaluate((on) => {
+    if (!window.storageFullHook) {
+      window.storageFullHook = true;
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        const request = put.apply(this, args);
+        const transaction = this.transaction;
+        if (window.storageFull) {
+          request.addEventListener('success', () => {
+            Object.defineProperty(transaction, 'error',
+                                  {value: new DOMException('The quota has been exceeded.', 'QuotaExceededError')});
+            transaction.abort();
+          });
+        }
+        return request;
+      };
+    }
+    window.storageFull = on;
+  }, full);
+}
+
+Object.assign(module.exports, {fillStorage});

@@ -17,6 +17,7 @@ target_link_libraries(tesselimbra PRIVATE web_app game headless_host host_common
 set_target_properties(tesselimbra PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 
 set(web_glue ${CMAKE_SOURCE_DIR}/src/host/web/web_glue.js)
+set(web_sync ${CMAKE_SOURCE_DIR}/src/host/web/web_sync.js)
 file(GLOB web_pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/pictures/*.PCX)
 list(APPEND web_pictures ${CMAKE_SOURCE_DIR}/pictures/CREDITS)
 set(web_preloads)
@@ -28,7 +29,7 @@ target_link_options(tesselimbra PRIVATE
   -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216 -sTOTAL_STACK=1048576 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXPORTED_RUNTIME_METHODS=FS,callMain
-  "SHELL:--pre-js ${web_glue}" ${web_preloads})
-set_property(TARGET tesselimbra APPEND PROPERTY LINK_DEPENDS ${web_glue} ${web_pictures})
+  "SHELL:--pre-js ${web_glue}" "SHELL:--js-library ${web_sync}" ${web_preloads})
+set_property(TARGET tesselimbra APPEND PROPERTY LINK_DEPENDS ${web_glue} ${web_sync} ${web_pictures})
 # Only the native tests and tools use the quiet host.
 set_target_properties(quiet_host PROPERTIES EXCLUDE_FROM_ALL ON)

@@ -4,10 +4,12 @@
 Module.web = (function () {
   const queue = [];
   let wake = null;  // ends the wait in progress when input comes
-  let filesDirty = false;
-  let saving = Promise.resolve();
   const encoder = new TextEncoder();
-  const state = {idle: false, saving: false, presents: 0, presentMs: [], shots: [], pointer: null, cursor: null, keyCodes: []};
+  let waiting = false;  // the game waits for input
+  const state = {
+    get idle() { return waiting && storesRunning === 0; },
+    presents: 0, presentMs: [], shots: [], pointer: null, cursor: null, keyCodes: [],
+  };
 
   function hook(name, ...args) {
     const hooks = Module.hooks || {};
@@ -16,7 +18,7 @@ Module.web = (function () {
 
   function push(event) {
     queue.push(event);
-    state.idle = false;
+    waiting = false;
     if (wake) {
       const w = wake;
       wake = null;
@@ -40,20 +42,150 @@ Module.web = (function () {
     });
   }
 
-  // Every change of the file system marks the folder for storing at the game's next read.
-  function watchFiles() {
-    for (const name of ['write', 'rename', 'unlink', 'rmdir', 'mkdir', 'mknod', 'truncate', 'ftruncate',
-                        'symlink', 'chmod', 'utime']) {
-      const original = FS[name];
-      FS[name] = function (...args) {
-        filesDirty = true;
-        return original.apply(this, args);
-      };
+  // ---- The kept folder: what this tab changed in it, and the stores of those changes ----
+  const keptRoot = '/persist';
+  // Each path of the kept folder this tab changed and has not stored yet: 'write' or 'remove'.
+  const changes = new Map();
+  // Paths changed since a store last tried them; a failed store waits for the next change.
+  const untried = new Set();
+  let running = Promise.resolve();  // the stores, one at a time
+  let storesRunning = 0;
+
+  function keptPath(path) {
+    const full = typeof path === 'string' ? PATH_FS.resolve(path) : FS.getPath(path);
+    return full === keptRoot || full.startsWith(keptRoot + '/') ? full : null;
+  }
+  function note(path, change) {
+    if (path === null || path === keptRoot) return;
+    changes.set(path, change);
+    untried.add(path);
+  }
+  // The path and every path under it, if it is a folder.
+  function subtree(path) {
+    const paths = [path];
+    for (let i = 0; i < paths.length; ++i) {
+      let names = [];
+      try {
+        if (FS.isDir(FS.lstat(paths[i]).mode)) names = FS.readdir(paths[i]);
+      } catch (e) { /* gone or not a folder */ }
+      for (const name of names) if (name !== '.' && name !== '..') paths.push(paths[i] + '/' + name);
     }
+    return paths;
   }
 
-  function sync(populate) {
-    return new Promise((resolve, reject) => FS.syncfs(populate, (error) => (error ? reject(error) : resolve())));
+  // Each change the file system makes notes the paths it wrote or removed, once it has made it.
+  function watchFiles() {
+    const after = (name, touched) => {
+      const original = FS[name];
+      FS[name] = function (...args) {
+        const removes = name === 'rename' || name === 'rmdir' || name === 'unlink';
+        const before = removes ? subtree(PATH_FS.resolve(args[0])) : null;
+        const result = original.apply(this, args);
+        touched(args, before);
+        return result;
+      };
+    };
+    const written = (args) => note(keptPath(args[0]), 'write');
+    for (const name of ['mkdir', 'mknod', 'truncate', 'chmod', 'utime', 'symlink']) {
+      after(name, name === 'symlink' ? (args) => note(keptPath(args[1]), 'write') : written);
+    }
+    after('write', (args) => note(keptPath(args[0].node), 'write'));
+    const removed = (args, before) => before.forEach((p) => note(keptPath(p), 'remove'));
+    for (const name of ['unlink', 'rmdir']) after(name, removed);
+    after('rename', (args, before) => {
+      removed(args, before);
+      subtree(PATH_FS.resolve(args[1])).forEach((p) => note(keptPath(p), 'write'));
+    });
+  }
+
+  // The record IDBFS keeps of a path as it is now; null when it is gone, undefined for what a
+  // record cannot hold (a symlink).
+  function record(path) {
+    let stat;
+    try {
+      stat = FS.lstat(path);
+    } catch (e) {
+      return null;
+    }
+    if (FS.isDir(stat.mode)) return {timestamp: stat.mtime, mode: stat.mode};
+    if (!FS.isFile(stat.mode)) return undefined;
+    const contents = MEMFS.getFileDataAsTypedArray(FS.lookupPath(path).node);
+    // A copy of exactly the file's bytes: a view would store all of the file's spare room too.
+    return {timestamp: stat.mtime, mode: stat.mode, contents: contents.slice()};
+  }
+
+  function database() {
+    return new Promise((resolve, reject) =>
+      IDBFS.getDB(keptRoot, (error, db) => (error ? reject(error) : resolve(db))));
+  }
+  // (No destructuring in a for-of in this file: the minifier of Debian's emscripten drops it.)
+  // One transaction of records to put and paths to delete; ends when it is on disk.
+  function commit(db, puts, deletes) {
+    return new Promise((resolve, reject) => {
+      const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      transaction.oncomplete = () => resolve();
+      // A full storage aborts the transaction as it commits; a failed request aborts it too.
+      transaction.onabort = () => reject(transaction.error || new Error('the store was aborted'));
+      try {
+        for (const put of puts) store.put(put.entry, put.path);
+        for (const path of deletes) store.delete(path);
+      } catch (error) {
+        reject(error);
+        try { transaction.abort(); } catch (e) { /* ended already */ }
+      }
+    });
+  }
+
+  // Stores the changes of the paths chosen (all of them by default) as they are now: the files
+  // this tab wrote, and deletes the ones it removed; no other record is touched. A failure keeps
+  // the changes for the next store, and still deletes what this tab removed, which frees room.
+  function storeChanges(chosen) {
+    const paths = [...changes.keys()].filter(chosen);
+    // A record is read back only into its folder: a new folder goes with what is stored in it.
+    for (const path of paths.slice()) {
+      for (let up = PATH.dirname(path); up !== keptRoot && up !== '/'; up = PATH.dirname(up)) {
+        if (changes.get(up) === 'write' && !paths.includes(up)) paths.push(up);
+      }
+    }
+    paths.sort();
+    if (paths.length === 0) return Promise.resolve();
+    const puts = [], deletes = [], taken = new Map();
+    for (const path of paths) {
+      const entry = changes.get(path) === 'write' ? record(path) : null;
+      taken.set(path, changes.get(path));
+      changes.delete(path);
+      untried.delete(path);
+      if (entry === null) deletes.push(path);
+      else if (entry !== undefined) puts.push({path, entry});
+    }
+    // Files before the folders they are in go; folders before the files in them come.
+    deletes.reverse();
+    const keepForNextStore = () => taken.forEach((change, path) => {
+      if (!changes.has(path)) changes.set(path, change);
+    });
+    return database().then((db) => commit(db, puts, deletes).catch((error) => {
+      keepForNextStore();
+      const fail = () => { throw error; };
+      if (deletes.length === 0) fail();
+      return commit(db, [], deletes).then(() => {
+        for (const path of deletes) if (changes.get(path) === taken.get(path)) changes.delete(path);
+      }, () => {}).then(fail);
+    }), (error) => {
+      keepForNextStore();
+      throw error;
+    });
+  }
+
+  // Queues a store behind those before it; resolves true when it is on disk, false when it failed.
+  function store(chosen = () => true) {
+    storesRunning += 1;
+    const done = running.then(() => storeChanges(chosen)).then(() => true, (error) => {
+      hook('storageFailed', error);
+      return false;
+    }).finally(() => { storesRunning -= 1; });
+    running = done;
+    return done;
   }
 
   return {
@@ -61,22 +193,25 @@ Module.web = (function () {
     push,
     // Makes /persist the IndexedDB folder and reads what it kept; then the program may start.
     async mountFolder() {
-      FS.mkdir('/persist');
-      FS.mount(IDBFS, {}, '/persist');
-      await sync(true);
+      FS.mkdir(keptRoot);
+      FS.mount(IDBFS, {}, keptRoot);
+      await new Promise((resolve, reject) => FS.syncfs(true, (error) => (error ? reject(error) : resolve())));
       watchFiles();
-      filesDirty = false;
     },
-    filesChanged: () => filesDirty,
-    // Stores the folder in IndexedDB, one store at a time; ends when it is on disk. A file the
-    // platform replaces is stored already by its fsync, which emscripten turns into the same store
-    // and lets the game await; this one covers every other change (files made or removed without).
-    saveFiles() {
-      filesDirty = false;
-      state.saving = true;
-      saving = saving.then(() => sync(false)).catch((error) => hook('storageFailed', String(error)))
-                   .then(() => { state.saving = false; });
-      return saving;
+    // True when this tab changed files that no store has tried since.
+    filesChanged: () => untried.size > 0,
+    filesUnstored: () => changes.size > 0,
+    storing: () => storesRunning > 0,
+    // Stores every change of the folder; ends when it is on disk or failed.
+    saveFiles: () => store(),
+    // Whether a file or folder is in the kept folder.
+    keeps: (node) => keptPath(node) !== null,
+    // The store a file's fsync waits for: that file's change, or for a folder, the changes of
+    // the names in it; true when they are on disk.
+    syncNode(node) {
+      const path = keptPath(node);
+      if (!FS.isDir(node.mode)) return store((p) => p === path);
+      return store((p) => p === path || PATH.dirname(p) === path);
     },
     takeEvent(fields, text, capacity) {
       const event = queue.shift();
@@ -95,9 +230,9 @@ Module.web = (function () {
     },
     async waitForInput(ms) {
       if (queue.length > 0) return;
-      state.idle = !state.saving;
+      waiting = true;
       await wait(ms, true);
-      state.idle = false;
+      waiting = false;
     },
     // Ends at the next animation frame (1) or after ms without one (0).
     nextFrame(ms) {

@@ -16,6 +16,7 @@
 #include "main/main_program.h"
 #include "platform/graph.h"
 
+EM_ASYNC_JS(void, web_store_files, (), { await Module.web.saveFiles(); });
 EM_JS(void, web_shot,
       (const char* name, const uint8_t* pixels, const uint8_t* rgb, const char* title, double time_ms),
       { Module.web.shot(UTF8ToString(name), pixels, rgb, UTF8ToString(title), time_ms); });
@@ -70,6 +71,12 @@ int RunReplay(const std::string& path) {
   return RunGame(host);
 }
 
+int Play() {
+  if (!EnterFolder(PlayerFolder)) return 2;
+  WebHost host;
+  return RunGame(host);
+}
+
 }  // namespace
 
 // "--replay FILE" runs a replay; no argument plays.
@@ -79,7 +86,9 @@ int main(int argc, char** argv) {
     std::cerr << "tesselimbra: the page passes no argument or --replay FILE\n";
     return 2;
   }
-  if (!EnterFolder(PlayerFolder)) return 2;
-  WebHost host;
-  return RunGame(host);
+  const int code = Play();
+  // Once the game has waited on the page, a return from main reaches no one and the page would
+  // never hear of the end: the folder's last changes are stored and the runtime is ended here.
+  web_store_files();
+  emscripten_force_exit(code);
 }
