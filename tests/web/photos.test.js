@@ -75,29 +75,34 @@ function assertUpright(pcx, what) {
   }
 }
 
-// The screen natively, once PATTERNS has chosen the picture by its typed name in a folder holding it.
-function chosenNatively(name, pcx) {
+// The screen natively at the end of a replay's lines, in a folder that also holds the pictures given.
+function nativeScreen(lines, pictures) {
   const native = s.nativeFolder();
   try {
     s.runNative(native.folder, path.join(s.replays, 'menu.rep'));
-    fs.writeFileSync(path.join(native.folder, name + '.PCX'), pcx);
-    const replay = path.join(native.parent, 'choose.rep');
-    fs.writeFileSync(replay, `wait 200\nclick 50 40\nwait 300\nmove 280 104\ndown\nwait 80\nup\nwait 80\n` +
-                     `type ${name.toLowerCase()}\nkey 13\nwait 80\nmove 385 111\ndown\nwait 80\nup\nwait 380\n` +
-                     'shot chosen.png\n');
+    for (const [name, bytes] of Object.entries(pictures)) fs.writeFileSync(path.join(native.folder, name), bytes);
+    const replay = path.join(native.parent, 'end.rep');
+    fs.writeFileSync(replay, ['wait 200', ...lines, 'shot end.png', ''].join('\n'));
     s.runNative(native.folder, replay);
-    return s.readIndexedPng(path.join(native.folder, 'chosen.png'));
+    return s.readIndexedPng(path.join(native.folder, 'end.png'));
   } finally {
     fs.rmSync(native.parent, {recursive: true, force: true});
   }
 }
+// PATTERNS, the picture's name typed in the name box, ENTER.
+const choose = (name) => ['click 50 40', 'wait 300', 'move 280 104', 'down', 'wait 80', 'up', 'wait 80',
+                          `type ${name.toLowerCase()}`, 'key 13', 'wait 80', 'move 385 111', 'down', 'wait 80',
+                          'up', 'wait 380'];
+async function assertScreen(page, expected, what) {
+  const rgb = await s.canvasRgb(page);
+  const cursor = await page.evaluate(() => window.tesselimbra.cursor);
+  const differing = s.differingPixels(rgb, expected, cursor);
+  assert.strictEqual(differing, 0, `${differing} pixels of the screen differ from ${what}`);
+}
 
 async function assertShownAsChosen(page, name) {
   const pcx = await s.readFile(page, name + '.PCX');
-  const rgb = await s.canvasRgb(page);
-  const cursor = await page.evaluate(() => window.tesselimbra.cursor);
-  const differing = s.differingPixels(rgb, chosenNatively(name, pcx), cursor);
-  assert.strictEqual(differing, 0, `${differing} pixels of the screen differ from PATTERNS choosing ${name}`);
+  await assertScreen(page, nativeScreen(choose(name), {[name + '.PCX']: pcx}), `PATTERNS choosing ${name}`);
 }
 
 // What the page says once the host has added every file of a batch.
@@ -211,6 +216,23 @@ test('a JPEG, a PNG and a text file dropped on the page: the JPEG shown upright,
     assert.deepStrictEqual(listed.filter((n) => !before.includes(n)).sort(), ['PHOTO.PCX', 'PHOTO1.PCX', 'PORTRAIT.PCX']);
     assert.ok(desktopPicture.equals(await s.readFile(page, 'PHOTO.PCX')), 'PHOTO.PCX changed');
     assert.ok(desktopPicture.equals(await s.readFile(page, 'PHOTO1.PCX')), "PHOTO1.PCX is not the desktop converter's");
+  } finally {
+    await context.close();
+  }
+});
+
+test('a photo added while the file selector is open is only added: CANCEL leaves the menu as it was', async () => {
+  const context = await browser.newContext({viewport: {width: 1000, height: 800}});
+  try {
+    const page = await s.openGame(context, server.url);
+    const opened = ['click 50 40', 'wait 300'], cancelled = ['click 385 250', 'wait 300'];
+    await s.playWithRealInput(page, opened, () => {});
+    await dropFiles(page, [pngFile()]);
+    assert.match(await addedMessage(page), /^photo\.png added as PHOTO\.PCX; PATTERNS lists it$/);
+    const native = nativeScreen([...opened, ...cancelled], {'PHOTO.PCX': desktopPicture});
+    await s.playWithRealInput(page, cancelled, () => {});
+    await assertScreen(page, native, 'the menu after CANCEL, no picture loaded');
+    assert.ok(desktopPicture.equals(await s.readFile(page, 'PHOTO.PCX')), "PHOTO.PCX is not the desktop converter's");
   } finally {
     await context.close();
   }
