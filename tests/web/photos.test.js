@@ -12,14 +12,15 @@ const s = require('./support.js');
 
 let server, browser, work, png, jpeg, desktopPicture;
 
-// A photo-like PNG: smooth gradients of every hue with a few sharp-edged discs.
+// A photo-like PNG: smooth gradients of every hue with a few sharp-edged discs; large enough that
+// the page hands its pixels over in two bands of rows.
 function photoPng() {
-  const width = 900, height = 600, rgb = Buffer.alloc(width * height * 3);
-  const discs = [[200, 180, 90, [250, 240, 30]], [650, 380, 140, [20, 120, 40]], [430, 470, 60, [240, 250, 250]]];
+  const width = 1600, height = 1000, rgb = Buffer.alloc(width * height * 3);
+  const discs = [[350, 300, 150, [250, 240, 30]], [1150, 640, 230, [20, 120, 40]], [760, 780, 100, [240, 250, 250]]];
   for (let y = 0; y < height; ++y) {
     for (let x = 0; x < width; ++x) {
-      let c = [128 + 127 * Math.sin(x / 70 + y / 150), 128 + 127 * Math.sin(y / 50) * Math.cos(x / 90),
-               128 + 127 * Math.cos((x + y) / 120)];
+      let c = [128 + 127 * Math.sin(x / 120 + y / 250), 128 + 127 * Math.sin(y / 85) * Math.cos(x / 150),
+               128 + 127 * Math.cos((x + y) / 200)];
       for (const [cx, cy, r, colour] of discs) if ((x - cx) ** 2 + (y - cy) ** 2 < r * r) c = colour;
       for (let k = 0; k < 3; ++k) rgb[(y * width + x) * 3 + k] = Math.round(c[k]);
     }
