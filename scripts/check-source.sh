@@ -237,6 +237,9 @@ declared() { sed -E 's@//.*@@' "$@" | grep -E '^[A-Za-z]' | grep -oE '\<[A-Z][A-
 mapfile -t face_headers < <(sources src/platform | grep -E '^src/platform/[^/]+\.h$' | grep -v -e forbidden.h -e desktop.h)
 mapfile -t other_headers < <(sources src/platform | grep -E '^src/platform/[^/]+/.+\.h$')
 hidden=$(comm -23 <(declared "${other_headers[@]}") <(declared "${face_headers[@]}") | paste -sd'|')
+# The namespaces those headers open (the file services' own) are theirs too.
+inner_namespaces=$(sed -nE 's/^namespace ([a-z_]+) \{.*/\1/p' "${other_headers[@]}" | sort -u | paste -sd'|')
+[ -z "$inner_namespaces" ] || hidden=${hidden:+$hidden|}$inner_namespaces
 desktop=$(comm -23 <(declared src/platform/desktop.h) <(declared "${face_headers[@]}") | paste -sd'|')
 mapfile -t not_keeper < <(except "${game[@]}" -- src/keeper)
 if { [ -n "$hidden" ] && matches "$(word "$hidden")" "${game[@]}"; } ||

@@ -3,12 +3,12 @@
 # Release build with warnings as errors (and a short smoke run of the benchmarks), the same without
 # SDL (the headless program alone), and Clang with warnings as errors under the address and
 # undefined-behaviour sanitizers; then the browser build, tested in Chromium against the GCC build's
-# program (skipped, with the reason, without emscripten, Chromium or npm); and, once the GCC build is
-# made, its test program run once as one process, so that a test that leans on what an earlier one
-# left fails. The GCC and the Clang builds run side by side, the one-process run beside them; each stage is
-# announced as it starts and ends, a status line every ten seconds while anything moves (every
-# minute while nothing does) tells how far each is (the build's percentage, the tests finished of
-# the suite and how many failed), and a summary closes the run. Every stage's
+# program (skipped, with the reason, without emscripten, Chromium or npm); and, once the GCC build
+# is made, its test programs each run once as one process, so that a test that leans on what an
+# earlier one left fails. The GCC and the Clang builds run side by side, the one-process run beside
+# them; each stage is announced as it starts and ends, a status line every ten seconds while
+# anything moves (every minute while nothing does) tells how far each is (the build's percentage,
+# the tests finished of the suite and how many failed), and a summary closes the run. Every stage's
 # whole output is kept in build-logs/. TEST_JOBS=N builds and tests N at a time in each of the two
 # (default: the number of processors).
 set -euo pipefail
@@ -55,7 +55,7 @@ stage() {
     counted="$(awk '/^# tests [0-9]+/ { n += $3 } END { print n }' "$log") tests, $(awk '/^# fail [0-9]+/ { n += $3 } END { print n }' "$log") failed"
   elif grep -qE '^\[==========\] [0-9]+ tests? from .* ran' "$log"; then
     # One GoogleTest program: its closing count, and its failures.
-    counted="$(sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran.*/\1/p' "$log" | tail -n 1) tests, $(grep -cE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)$' "$log" || true) failed"
+    counted="$(sed -nE 's/^\[==========\] ([0-9]+) tests? from .* ran.*/\1/p' "$log" | awk '{ n += $1 } END { print n }') tests, $(grep -cE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)$' "$log" || true) failed"
   elif grep -qE '^ *[0-9]+/[0-9]+ Test +#' "$log"; then
     counted=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 | awk '{ print $6 " tests, " $1 " failed" }')
     [ -n "$counted" ] || counted="$(tests_run "$log") run, $(tests_failed "$log") failed"
@@ -149,10 +149,15 @@ web_suite() {
   return $failed
 }
 
-# The GCC build's test program run once as one process, every test after the one before it, as a
-# developer runs it: state one test leaves behind for the next fails here (CTest gives each its own).
-# Its output is written a line at a time, for the status line's count.
-one_process() { timeout 900 stdbuf -oL "$root/build-gcc/tesselimbra_tests"; }
+# The GCC build's test programs (the game's, then the converter's) each run once as one process,
+# every test after the one before it, as a developer runs them: state one test leaves behind for the
+# next fails here (CTest gives each its own). Output is written a line at a time, for the status line.
+one_process() {
+  local status=0
+  timeout 900 stdbuf -oL "$root/build-gcc/tesselimbra_tests" || status=1
+  timeout 300 stdbuf -oL "$root/build-gcc/tools/convert/tesselimbra_convert_tests" || status=1
+  return $status
+}
 
 gcc_lane() {
   if ! stage gcc "build-gcc build" build-gcc.build.log configure_and_build build-gcc -DCMAKE_CXX_COMPILER=g++ \

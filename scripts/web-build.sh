@@ -11,10 +11,16 @@ if [ "${1:-}" = "--clean" ]; then rm -rf "$out"; fi
 "$root/scripts/install-deps.sh" --play emscripten binaryen
 # Debian's emscripten runs its tools with this Python and finds its node modules here.
 export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=)
+if command -v ccache >/dev/null; then
+  # As in the test command: paths hashed relative to the checkout, so other clones share the cache.
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 # The same CMakeLists.txt as the native build, under emscripten's toolchain: the same rooms and walls.
 # Small code (-Oz) over the whole program (-flto); warnings are errors as in the test command's lanes.
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Oz -flto" \
-  -DTESSELIMBRA_WERROR=ON
+  -DTESSELIMBRA_WERROR=ON "${launcher[@]}"
 cmake --build "$out" -j"${WEB_JOBS:-$(nproc)}"
 
 site=$out/site

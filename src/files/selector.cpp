@@ -1,11 +1,15 @@
 #include "files/selector.h"
 
+#include <vector>
+
 #include "files/file_list.h"
 #include "files/name_field.h"
 #include "mouse/mouse.h"
+#include "mouse/pointer_keys.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/keyboard.h"
 #include "shell/message.h"
 
 int16_t TopIndex = 0;
@@ -150,12 +154,32 @@ bool HandleClick(int16_t col, int16_t row, int16_t x, int16_t y, std::string& re
   return done;
 }
 
-// Busy-polls the left button: releases are read and dropped, the dialog acts on presses.
-void WaitForPress() {
-  do {
+// Where the keys put the pointer, from the top: the name box, the rows that show a name, ENTER,
+// UP, DOWN and CANCEL; each stop's area is its hit area, the pointer goes to its middle.
+std::vector<PointerStop> SelectorStops(int16_t x, int16_t y) {
+  const auto stop = [&](const Box& b) {
+    return PointerStop{
+        static_cast<int16_t>(x + b.x1 + 1),          static_cast<int16_t>(y + b.y1 + 1),
+        static_cast<int16_t>(x + b.x2 - 1),          static_cast<int16_t>(y + b.y2 - 1),
+        static_cast<int16_t>(x + (b.x1 + b.x2) / 2), static_cast<int16_t>(y + (b.y1 + b.y2) / 2)};
+  };
+  std::vector<PointerStop> stops{stop(NameBox)};
+  for (int k = 0; k < ListRows && TopIndex + k <= FileCount; ++k)
+    stops.push_back(stop(Box{ListBox.x1, 55 + 14 * k, ListBox.x2, 70 + 14 * k}));
+  for (const SelectorButton* button : {&EnterButton, &UpButton, &DownButton, &CancelButton})
+    stops.push_back(stop(button->frame));
+  return stops;
+}
+
+// Busy-polls the left button: releases are read and dropped, the dialog acts on presses, or on
+// Enter or Space where the keys have put the pointer.
+void WaitForPress(int16_t x, int16_t y) {
+  for (;;) {
     GetButtonRelease(0, MouseInfo);
     GetButtonPress(0, MouseInfo);
-  } while (MouseInfo.Count <= 0);
+    if (MouseInfo.Count > 0) return;
+    if (KeyPressed() && ReadPointerKeys(SelectorStops(x, y)) == PointerKey::Click) return;
+  }
 }
 
 void DropClicks() {
@@ -184,7 +208,7 @@ void SelectFile(int16_t col, int16_t row, const std::string& mask, std::string& 
     // The list stays empty; a name can still be typed, or the dialog cancelled.
     if (FolderUnreadable) ShowMessage("ERROR:", "Cannot read folder.", 15);
     while (!done) {
-      WaitForPress();
+      WaitForPress(x, y);
       done = HandleClick(col, row, x, y, result);
     }
     HideMouse();

@@ -122,13 +122,25 @@ std::string FormatBestWins(const std::vector<BestWin>& wins) {
   return text;
 }
 
-bool KeepWin(const BestWin& win) {
+bool KeepWin(const BestWin& win) { return KeepWinRecord(win) == KeptWin::Beaten; }
+
+KeptWin KeepWinRecord(const BestWin& win) {
   // Read again under the lock, so that a win another game of this folder wrote meanwhile stays.
   // A record that cannot be had or written costs the player only the record, never the game.
   const FileLock lock(BestWinsLockFile);
   const std::optional<std::string> text = lock.Held() ? ReadBestWinsFile() : std::nullopt;
-  if (!text) return false;
+  if (!text) return KeptWin::NotKept;
   const BestWinsUpdate update = UpdateBestWins(*text, win);
   if (!update.known || update.newBest) WriteSmallFile(BestWinsFile, BestWinsNewFile, update.text);
-  return update.newBest;
+  if (update.newBest) return KeptWin::Beaten;
+  return update.known ? KeptWin::NotKept : KeptWin::First;
+}
+
+std::optional<BestWin> FindBestWin(const std::string& picture, int pieces) {
+  const std::optional<std::string> text = ReadBestWinsFile();
+  if (!text) return std::nullopt;
+  std::optional<BestWin> best;
+  for (const BestWin& win : ParseBestWins(*text))
+    if (win.picture == picture && win.pieces == pieces && (!best || BeatsBest(win, *best))) best = win;
+  return best;
 }

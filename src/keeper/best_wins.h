@@ -42,3 +42,10 @@ BestWinsUpdate UpdateBestWins(const std::string& text, const BestWin& win);
 // board kind or one it beats; true when it beat one. A file that cannot be read or written
 // costs only the record.
 bool KeepWin(const BestWin& win);
+// What KeepWin did with a win: kept it as the first of its picture and board kind, kept it
+// over the record it beat, or kept nothing.
+enum class KeptWin : uint8_t { NotKept, First, Beaten };
+KeptWin KeepWinRecord(const BestWin& win);
+// The best win kept for this picture and board kind; nothing when there is none or the file
+// cannot be read.
+std::optional<BestWin> FindBestWin(const std::string& picture, int pieces);

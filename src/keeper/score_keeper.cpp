@@ -16,7 +16,15 @@ void AddPlayedTime() {
   Score.lastTickMs = now;
 }
 
-void ShowScoreTitle() { SetWindowTitle(ScoreTitle(Score)); }
+// The score's title, or the how-to-play line while F1 holds it there.
+void ShowScoreTitle() {
+  if (Score.howToPlayUntilMs >= 0 && SteadyClockMs() < Score.howToPlayUntilMs) {
+    SetWindowTitle(std::string("TESSELIMBRA - ") + HowToPlayLine);
+    return;
+  }
+  Score.howToPlayUntilMs = -1;
+  SetWindowTitle(ScoreTitle(Score));
+}
 
 // A picture name that stays one word on its line.
 std::string CleanPictureName(const std::string& name) {
@@ -33,6 +41,9 @@ void StartScore() {
   Score.playedMs = 0;
   Score.solved = false;
   Score.newBest = false;
+  Score.firstBest = false;
+  Score.solutionShown = false;
+  Score.best.reset();
   Score.lastTickMs = Score.playing ? SteadyClockMs() : 0;
   ShowScoreTitle();
 }
@@ -50,6 +61,8 @@ class ScoreKeeper final : public PlayEvents {
   void Saved() override { Score.savedPicture = Score.picture; }
   void PlayStarted() override {
     Score.playing = true;
+    const BoardKind* kind = BuiltKind();
+    Score.best = kind != nullptr ? FindBestWin(Score.picture, kind->Pieces()) : std::nullopt;
     Score.lastTickMs = SteadyClockMs();
     ShowScoreTitle();
   }
@@ -77,10 +90,28 @@ class ScoreKeeper final : public PlayEvents {
     AddPlayedTime();
     if (Score.solved) return;
     Score.solved = true;
-    // A win the hints led to is not the player's own: it is never kept.
-    if (Score.hints == 0)
-      Score.newBest = KeepWin({Score.picture, kind.Pieces(), Score.moves, Score.playedMs / 1000});
+    // A win the hints or the solution led to is not the player's own: it is never kept.
+    if (Score.hints == 0 && !Score.solutionShown) {
+      const BestWin win{Score.picture, kind.Pieces(), Score.moves, Score.playedMs / 1000};
+      const KeptWin kept = KeepWinRecord(win);
+      Score.newBest = kept == KeptWin::Beaten;
+      Score.firstBest = kept == KeptWin::First;
+      if (kept != KeptWin::NotKept) Score.best = win;
+    }
     ShowScoreTitle();
+  }
+  void SolutionShown() override {
+    AddPlayedTime();
+    if (!Score.solved) Score.solutionShown = true;
+    ShowScoreTitle();
+  }
+  void HelpAsked() override {
+    Score.howToPlayUntilMs = SteadyClockMs() + HowToPlayShownMs;
+    ShowScoreTitle();
+  }
+  // The how-to-play line leaves the title when its time is up.
+  void MenuPassed() override {
+    if (Score.howToPlayUntilMs >= 0 && SteadyClockMs() >= Score.howToPlayUntilMs) ShowScoreTitle();
   }
 };
 
@@ -98,11 +129,17 @@ std::string PlayedTime(int64_t played_ms) {
 std::string ScoreTitle(const ScoreState& score) {
   const std::string moves = std::to_string(score.moves) + (score.moves == 1 ? " move" : " moves");
   const std::string hints =
-      score.hints == 0 ? "" : " - " + std::to_string(score.hints) + (score.hints == 1 ? " hint" : " hints");
+      (score.hints == 0 ? ""
+                        : " - " + std::to_string(score.hints) + (score.hints == 1 ? " hint" : " hints")) +
+      (score.solutionShown ? " - solution shown" : "");
   if (score.solved)
     return "TESSELIMBRA - solved in " + moves + " - " + PlayedTime(score.playedMs) + hints +
-           (score.newBest ? " - a new best" : "");
-  if (score.playing) return "TESSELIMBRA - " + moves + " - " + PlayedTime(score.playedMs) + hints;
+           (score.newBest ? " - a new best" : "") + (score.firstBest ? " - a first best" : "");
+  const std::string best = score.best ? " - best " + std::to_string(score.best->moves) +
+                                            (score.best->moves == 1 ? " move " : " moves ") +
+                                            PlayedTime(score.best->seconds * 1000)
+                                      : "";
+  if (score.playing) return "TESSELIMBRA - " + moves + " - " + PlayedTime(score.playedMs) + hints + best;
   return "TESSELIMBRA";
 }
 

@@ -6,6 +6,7 @@
 #include "files/selector.h"
 #include "keeper/score_keeper.h"
 #include "mouse/mouse.h"
+#include "mouse/pointer_keys.h"
 #include "picture/game_palette.h"
 #include "picture/pcx_reader.h"
 #include "platform/console.h"
@@ -16,6 +17,7 @@
 #include "puzzle/numbers.h"
 #include "puzzle/patterns.h"
 #include "puzzle/play.h"
+#include "puzzle/play_events.h"
 #include "puzzle/puzzle_state.h"
 #include "puzzle/saved_game.h"
 #include "puzzle/thumbnail.h"
@@ -38,7 +40,25 @@ namespace {
   Halt(0);
 }
 
+// The menu's buttons for the keys, from the top: each selects in its band, the pointer goes to
+// the middle of its face.
+constexpr PointerStop MenuStop(int16_t k) {
+  return {10, static_cast<int16_t>(15 + 20 * k), 100, static_cast<int16_t>(35 + 20 * k),
+          55, static_cast<int16_t>(23 + 20 * k)};
+}
+constexpr PointerStop MenuStops[] = {MenuStop(1), MenuStop(2), MenuStop(3), MenuStop(4),
+                                     MenuStop(5), MenuStop(6), MenuStop(7), MenuStop(9)};
+
 }  // namespace
+
+bool ReadMenuKeys() {
+  for (;;) {
+    const PointerKey key = ReadPointerKeys(MenuStops);
+    if (key == PointerKey::Click) return true;
+    if (key != PointerKey::Help) return false;
+    PlayListener().HelpAsked();
+  }
+}
 
 void CheckMouse() {
   ResetMouse(MousePresence);
@@ -127,12 +147,16 @@ void MainProgram() {
     SetMouseYRange(0, 349);
     UseHandCursor();
     ShowMouse();
+    // A click, or Enter or Space where the keys have put the pointer.
+    bool clicked = false;
     do {
       UpdateTimePanel(12);
+      PlayListener().MenuPassed();
       GetButtonRelease(0, MouseInfo);
+      clicked = MouseInfo.Count != 0 || ReadMenuKeys();
       // A picture handed over from outside while the menu waits loads as one chosen in PATTERNS.
-      if (MouseInfo.Count == 0 && TakeOfferedPicture(offered)) LoadChosenPattern(offered);
-    } while (MouseInfo.Count == 0);
+      if (!clicked && TakeOfferedPicture(offered)) LoadChosenPattern(offered);
+    } while (!clicked);
     CheckMenuColumn();
     GetMenuChoice();
     if ((MenuChoice >= 1 && MenuChoice <= 7) || MenuChoice == 9)

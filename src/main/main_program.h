@@ -15,6 +15,9 @@ void CheckMouse();
 void RegisterGraphicsDriver();
 void OpenGraphics();
 void CloseGraphics();
+// Reads the keys waiting at the menu: Up, Down and Tab move the pointer over the buttons, F1
+// asks how to play; true when Enter or Space clicked where the pointer is.
+bool ReadMenuKeys();
 void CheckMenuColumn();
 void GetMenuChoice();
 // Runs the command of a menu choice; EXIT ends the program here.

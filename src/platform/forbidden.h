@@ -62,7 +62,7 @@
 // also words: TESSELIMBRA_RANDOM random_device
 // also words: TESSELIMBRA_OUTPUT stdout stderr
 // also words outside the standard streams: TESSELIMBRA_OUTPUT cout cerr clog wcout wcerr wclog
-// also calls: TESSELIMBRA_INPUT vscanf vfscanf getline getdelim
+// also calls: TESSELIMBRA_INPUT vscanf vfscanf
 // also words: TESSELIMBRA_INPUT stdin cin wcin
 // also calls: TESSELIMBRA_PROCESS at_quick_exit secure_getenv execl execlp select raise kill syscall
 // also calls: TESSELIMBRA_THREADS thrd_create

@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
+#include "puzzle/move_history.h"
 #include "puzzle/play_events.h"
 #include "shell/message.h"
 
@@ -94,6 +95,7 @@ void BuildBoard(const BoardKind& kind) {
   const BoardKind& other = &kind == &Kind25() ? Kind100() : Kind25();
   kind.Built() = true;
   other.Built() = false;
+  ResetMoveHistory();
   DrawGrid(kind);
   ShufflePieces(kind);
   MendUnsolvable(kind);

@@ -62,6 +62,13 @@ void HideNumbers(const BoardKind& kind) {
   kind.NumbersShown() = false;
 }
 
+void PutNumberPatch(const BoardKind& kind, int piece, int c, int r) {
+  const std::unique_ptr<HeapBlock>& patch = kind.NumberUnder(piece);
+  if (!patch) return;
+  const Point origin = LabelOrigin(kind, c, r);
+  PutImage(origin.x + BoxLeft, origin.y + BoxTop, *patch, CopyPut);
+}
+
 void ReleaseNumberPatches() {
   for (const BoardKind* kind : {&Kind25(), &Kind100()}) {
     for (int p = 0; p <= kind->Pieces(); ++p) kind->NumberUnder(p).reset();

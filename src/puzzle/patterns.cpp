@@ -6,6 +6,7 @@
 #include "mouse/mouse.h"
 #include "picture/game_palette.h"
 #include "picture/pcx_reader.h"
+#include "puzzle/move_history.h"
 #include "puzzle/numbers.h"
 #include "puzzle/play_events.h"
 #include "puzzle/puzzle_state.h"
@@ -23,6 +24,7 @@ void LoadPattern() {
 void LoadChosenPattern(const std::string& name) {
   Built25 = false;
   Built100 = false;
+  ResetMoveHistory();
   // The picture area is replaced, so no patch of the old labels may go back onto it.
   ReleaseNumberPatches();
   ClearWorkAreas();

@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "puzzle/hint.h"
 #include "puzzle/play_events.h"
+#include "puzzle/play_help.h"
 #include "shell/main_screen.h"
 #include "shell/message.h"
 #include "shell/panels.h"
@@ -17,17 +18,13 @@ bool OnStopPlay(int16_t x, int16_t y) { return x > 10 && x < 100 && y > 312 && y
 
 bool OnBoard(const BoardKind& kind, int c, int r) { return c >= 0 && c < kind.N && r >= 0 && r < kind.N; }
 
-Cell HoleCell(const BoardKind& kind) {
-  for (int16_t c = 0; c < kind.N; ++c)
-    for (int16_t r = 0; r < kind.N; ++r)
-      if (kind.Hole(c, r)) return {c, r};
-  return {};
-}
-
 }  // namespace
 
 void PlayPuzzle() {
-  if (BuiltKindOrRefuse() == nullptr) return;
+  if (!Built25 && !Built100) {
+    ShowMessage("ERROR:", "Must first build game.", 15);
+    return;
+  }
   bool stop = false;
   HideMouse();
   SetColor(0);
@@ -77,6 +74,8 @@ void ReadPlayKeys(const BoardKind& kind) {
     } else if ((code == 'H' || code == 'h') && !hinted) {
       ShowHint(kind);
       hinted = true;
+    } else if (code != 'H' && code != 'h') {
+      PlayHelpKey(kind, code);
     }
   }
 }
@@ -94,7 +93,7 @@ void ArrowKey(const BoardKind& kind, uint8_t scan) {
   const Cell hole = HoleCell(kind);
   const int16_t c = static_cast<int16_t>(hole.c + dc), r = static_cast<int16_t>(hole.r + dr);
   if (!OnBoard(kind, c, r)) return;
-  MovePiece(kind, c, r, hole.c, hole.r);
+  SlidePiece(kind, Slide{{c, r}, hole});
   CheckWin(kind);
 }
 
@@ -107,7 +106,7 @@ void ClickCell(const BoardKind& kind) {
                              {c, static_cast<int16_t>(r - 1)},
                              {c, static_cast<int16_t>(r + 1)}};
   for (const Cell& n : neighbours)
-    if (OnBoard(kind, n.c, n.r) && kind.Hole(n.c, n.r)) MovePiece(kind, c, r, n.c, n.r);
+    if (OnBoard(kind, n.c, n.r) && kind.Hole(n.c, n.r)) SlidePiece(kind, Slide{{c, r}, n});
 }
 
 void MovePiece(const BoardKind& kind, int16_t c, int16_t r, int16_t tc, int16_t tr) {

@@ -8,7 +8,8 @@
 // The PLAY command: runs until a click inside the STOP-PLAY button.
 void PlayPuzzle();
 // Reads every key waiting: an arrow slides a piece (ArrowKey), H or h shows a hint (the first
-// only: those typed while it shows are dropped), and any other key is dropped.
+// only: those typed while it shows are dropped), the keys of PlayHelpKey undo, redo, show the goal
+// or the solution, and any other key is dropped.
 void ReadPlayKeys(const BoardKind& kind);
 // The arrow of this scan code slides the piece beside the hole that way, as a click on that
 // piece does, and tests for the win; with no piece on that side it does nothing.

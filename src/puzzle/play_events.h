@@ -26,6 +26,12 @@ class PlayEvents {
   virtual void Hinted() = 0;
   // The board of this kind is in order.
   virtual void Solved(const BoardKind& kind) = 0;
+  // PLAY began to show the solution on the board: its win is not the player's own.
+  virtual void SolutionShown() {}
+  // The player asked how to play (F1 at the menu).
+  virtual void HelpAsked() {}
+  // The menu's wait runs one more pass.
+  virtual void MenuPassed() {}
 };
 
 // The listener attached, or one that does nothing while none is.

@@ -1,6 +1,7 @@
 #include "puzzle/puzzle_state.h"
 
 #include "platform/graph.h"
+#include "puzzle/move_history.h"
 #include "shell/message.h"
 #include "shell/picture_area.h"
 
@@ -24,6 +25,7 @@ constinit const BoardKind Kind25Description{
     .RandomMultiplier = 4.0,
     .LabelDx = 42,
     .LabelDy = 28,
+    .SolutionStepMs = 125,
     .board = ColumnsOf(Board25),
     .hole = ColumnsOf(Hole25),
     .built = &Built25,
@@ -39,6 +41,7 @@ constinit const BoardKind Kind100Description{
     .RandomMultiplier = 9.0,
     .LabelDx = 15,
     .LabelDy = 12,
+    .SolutionStepMs = 33,
     .board = ColumnsOf(Board100),
     .hole = ColumnsOf(Hole100),
     .built = &Built100,
@@ -88,6 +91,13 @@ std::optional<Cell> CellAtPoint(const BoardKind& kind, int x, int y) {
   return Cell{*c, *r};
 }
 
+Cell HoleCell(const BoardKind& kind) {
+  for (int16_t c = 0; c < kind.N; ++c)
+    for (int16_t r = 0; r < kind.N; ++r)
+      if (kind.Hole(c, r)) return {c, r};
+  return {};
+}
+
 Cell HomeCell(const BoardKind& kind, int piece) {
   return {static_cast<int16_t>((piece - 1) % kind.N), static_cast<int16_t>((piece - 1) / kind.N)};
 }
@@ -120,4 +130,5 @@ void ResetPuzzleState() {
   Numbers100Shown = false;
   for (auto& patch : NumberUnder25) patch.reset();
   for (auto& patch : NumberUnder100) patch.reset();
+  ResetMoveHistory();
 }

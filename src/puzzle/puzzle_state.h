@@ -42,13 +42,15 @@ constexpr std::array<Entry*, MostColumns> ColumnsOf(std::array<std::array<Entry,
   return columns;
 }
 
-// One board kind: its size, cell step, random multiplier, label offset and its own state.
+// One board kind: its size, cell step, random multiplier, label offset, the solution's pace
+// and its own state.
 // Every puzzle operation is written once over this description.
 struct BoardKind {
   int16_t N = 0;                              // columns and rows
   int16_t W = 0, H = 0;                       // cell step in pixels
   double RandomMultiplier = 0.0;              // a random real times this, rounded, gives a column or row
   int16_t LabelDx = 0, LabelDy = 0;           // label origin relative to the cell origin
+  int16_t SolutionStepMs = 0;                 // the pause after each move of the solution shown
   std::array<int16_t*, MostColumns> board{};  // the N columns of the board array
   std::array<uint8_t*, MostColumns> hole{};   // the N columns of the hole array
   bool* built = nullptr;
@@ -89,6 +91,8 @@ Point CellOrigin(const BoardKind& kind, int c, int r);
 Point LabelOrigin(const BoardKind& kind, int c, int r);
 // The cell under a pointer position; border lines and points outside the picture area give none.
 std::optional<Cell> CellAtPoint(const BoardKind& kind, int x, int y);
+// The cell whose hole flag is set; (0, 0) when none is.
+Cell HoleCell(const BoardKind& kind);
 // Home cell of piece p, in reading order.
 Cell HomeCell(const BoardKind& kind, int piece);
 

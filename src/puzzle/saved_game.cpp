@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
+#include "puzzle/move_history.h"
 #include "puzzle/numbers.h"
 #include "puzzle/play_events.h"
 #include "puzzle/puzzle_state.h"
@@ -173,6 +174,7 @@ void InstallSavedGame(const SavedGame& game) {
   Kind25().Built() = false;
   Kind100().Built() = false;
   kind.Built() = true;
+  ResetMoveHistory();
   for (int i = 0; i < kind.Pieces(); ++i) {
     const int c = i % kind.N, r = i / kind.N;
     kind.Board(c, r) = game.board[static_cast<size_t>(i)];

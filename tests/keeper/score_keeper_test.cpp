@@ -62,6 +62,36 @@ TEST(ScoreKeeper, TheTitleOfEachState) {
   for (const auto& c : cases) EXPECT_EQ(ScoreTitle(c.state), c.title) << c.name;
 }
 
+TEST(ScoreKeeper, TheTitleNamesTheBestTheFirstBestAndTheSolutionShown) {
+  const auto state = [](bool playing, bool solved, bool firstBest, bool solutionShown, bool best) {
+    ScoreState s;
+    s.moves = 37;
+    s.playedMs = 134000;
+    s.playing = playing;
+    s.solved = solved;
+    s.firstBest = firstBest;
+    s.solutionShown = solutionShown;
+    if (best) s.best = BestWin{"COFFEE", 25, 30, 110};
+    return s;
+  };
+  const struct {
+    const char* name;
+    ScoreState state;
+    const char* title;
+  } cases[] = {
+      {"playing with a best kept", state(true, false, false, false, true),
+       "TESSELIMBRA - 37 moves - 2:14 - best 30 moves 1:50"},
+      {"the solution shown while playing", state(true, false, false, true, false),
+       "TESSELIMBRA - 37 moves - 2:14 - solution shown"},
+      {"won by the solution", state(true, true, false, true, true),
+       "TESSELIMBRA - solved in 37 moves - 2:14 - solution shown"},
+      {"a first best", state(false, true, true, false, true),
+       "TESSELIMBRA - solved in 37 moves - 2:14 - a first best"},
+      {"the best in the menu", state(false, false, false, false, true), "TESSELIMBRA"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScoreTitle(c.state), c.title) << c.name;
+}
+
 // ---- Whole games ----------------------------------------------------------------------------
 
 std::string Press(int x, int y) {
@@ -91,17 +121,21 @@ struct SolvedTitle {
   int moves = -1;
   int seconds = -1;
   bool newBest = false;
+  bool firstBest = false;
 };
 // The moves and seconds of a "solved in" title; moves -1 when it is not one.
 SolvedTitle ReadSolved(const std::string& title) {
   std::smatch m;
   SolvedTitle t;
-  if (!std::regex_match(title, m,
-                        std::regex(R"(TESSELIMBRA - solved in (\d+) moves - (\d+):(\d\d)( - a new best)?)")))
+  if (!std::regex_match(
+          title, m,
+          std::regex(
+              R"(TESSELIMBRA - solved in (\d+) moves - (\d+):(\d\d)( - a new best)?( - a first best)?)")))
     return t;
   t.moves = std::stoi(m[1]);
   t.seconds = std::stoi(m[2]) * 60 + std::stoi(m[3]);
   t.newBest = m[4].matched;
+  t.firstBest = m[5].matched;
   return t;
 }
 
@@ -156,6 +190,7 @@ TEST_F(ScoreKeeperGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeats
   EXPECT_GE(won.seconds, (3000 + clicking_ms - 1000) / 1000);
   EXPECT_LE(won.seconds, (3000 + clicking_ms + 1000) / 1000);
   EXPECT_FALSE(won.newBest);
+  EXPECT_TRUE(won.firstBest) << first.ShotNamed("won.png").title;
   // The score stands through the menu, PLAY again and PATTERNS; BUILD starts a new one.
   EXPECT_EQ(first.ShotNamed("menu.png").title, first.ShotNamed("won.png").title);
   EXPECT_EQ(first.ShotNamed("replay.png").title, first.ShotNamed("won.png").title);
@@ -163,7 +198,10 @@ TEST_F(ScoreKeeperGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeats
   EXPECT_EQ(first.ShotNamed("moved.png").title, first.ShotNamed("won.png").title);
   EXPECT_EQ(first.ShotNamed("pattern.png").title, first.ShotNamed("won.png").title);
   EXPECT_EQ(first.ShotNamed("rebuilt.png").title, "TESSELIMBRA");
-  EXPECT_EQ(first.ShotNamed("fresh.png").title, "TESSELIMBRA - 0 moves - 0:00");
+  // PLAY names the best kept for the picture and board.
+  EXPECT_EQ(first.ShotNamed("fresh.png").title, "TESSELIMBRA - 0 moves - 0:00 - best " +
+                                                    std::to_string(won.moves) + " moves " +
+                                                    PlayedTime(won.seconds * 1000));
   const std::string kept =
       "COFFEE 25 " + std::to_string(won.moves) + " " + std::to_string(won.seconds) + "\r\n";
   EXPECT_EQ(ReadHostFile(BestWinsFile), kept);
@@ -174,6 +212,7 @@ TEST_F(ScoreKeeperGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeats
   EXPECT_EQ(faster.moves, won.moves);
   EXPECT_LT(faster.seconds, won.seconds);
   EXPECT_TRUE(faster.newBest) << second.ShotNamed("won.png").title;
+  EXPECT_FALSE(faster.firstBest);
   const std::string best =
       "COFFEE 25 " + std::to_string(faster.moves) + " " + std::to_string(faster.seconds) + "\r\n";
   EXPECT_EQ(ReadHostFile(BestWinsFile), best);
@@ -181,6 +220,7 @@ TEST_F(ScoreKeeperGame, AWinStandsUntilTheNextBuildAndIsKeptAsTheBestWhenItBeats
   // Slower again: no new best, the file as it was.
   const GameRun third = RunReplay(Start + Patterns + Build25 + Play + Wait(2000) + StopPlay + solve);
   EXPECT_FALSE(ReadSolved(third.ShotNamed("won.png").title).newBest);
+  EXPECT_FALSE(ReadSolved(third.ShotNamed("won.png").title).firstBest);
   EXPECT_GT(ReadSolved(third.ShotNamed("won.png").title).seconds, faster.seconds);
   EXPECT_EQ(ReadHostFile(BestWinsFile), best);
 }
@@ -211,11 +251,15 @@ TEST_F(ScoreKeeperGame, LoadStartsTheScoreAgainAndEndsAWin) {
                 Save + Play + ClickCells(solution, half, solution.size()) + Wait(500) + Shot("won.png") +
                 Wait(2000) + StopPlay + Load + Shot("loaded.png") + Play + Wait(1200) + Shot("playing.png") +
                 ClickCells(solution, half, half + 1) + Shot("moved.png"));
-  EXPECT_EQ(ReadSolved(run.ShotNamed("won.png").title).moves, static_cast<int>(solution.size()));
+  const SolvedTitle won = ReadSolved(run.ShotNamed("won.png").title);
+  EXPECT_EQ(won.moves, static_cast<int>(solution.size()));
   EXPECT_EQ(run.ShotNamed("loaded.png").title, "TESSELIMBRA");
-  EXPECT_EQ(run.ShotNamed("playing.png").title, "TESSELIMBRA - 0 moves - 0:01");
+  // A game saved in this run is counted under its picture, whose best the win made.
+  const std::string best =
+      " - best " + std::to_string(won.moves) + " moves " + PlayedTime(won.seconds * 1000);
+  EXPECT_EQ(run.ShotNamed("playing.png").title, "TESSELIMBRA - 0 moves - 0:01" + best);
   // The loaded board is the saved one: the next move of the solution is a move.
-  EXPECT_EQ(run.ShotNamed("moved.png").title, "TESSELIMBRA - 1 move - 0:01");
+  EXPECT_EQ(run.ShotNamed("moved.png").title, "TESSELIMBRA - 1 move - 0:01" + best);
 }
 
 TEST_F(ScoreKeeperGame, AWinIsKeptUnderTheNameOfThePictureItsBoardWasCutFrom) {

@@ -17,6 +17,7 @@
 #include "platform/hosting/standard_streams.h"
 #include "platform/testing/platform_state.h"
 #include "puzzle/build.h"
+#include "puzzle/move_history.h"
 #include "puzzle/numbers.h"
 #include "puzzle/play.h"
 #include "puzzle/puzzle_state.h"
@@ -40,12 +41,14 @@ namespace fs = std::filesystem;
 constexpr const char* FreshProbeFolder = "TESSELIMBRA_FRESH_PROBE_FOLDER";
 
 // What the probe has shown so far, into a file of the current directory: the window's title,
-// the time the host's clock has run, the heap in use, the visual page and the cursor, the
-// palette, and both the visual and the active page.
+// the time the host's clock has run, the heap in use, the visual page and the cursor, the moves
+// to undo and to redo, the palette, and both the visual and the active page.
 void Record(const std::string& name) {
   std::string bytes = WindowTitle() + "\n" + std::to_string(SteadyClockMs()) + " ms\n" +
                       std::to_string(HeapInUse()) + " heap bytes\n" + std::to_string(VisualPageNumber()) +
-                      " visual\n" + (MouseDriverState().cursorShown ? "cursor shown\n" : "cursor hidden\n");
+                      " visual\n" + (MouseDriverState().cursorShown ? "cursor shown\n" : "cursor hidden\n") +
+                      std::to_string(MoveHistory.done.size()) + " to undo, " +
+                      std::to_string(MoveHistory.undone.size()) + " to redo\n";
   const std::array<uint8_t, 16>& palette = CurrentPalette();
   bytes.append(palette.begin(), palette.end());
   bytes.append(VisualPage().begin(), VisualPage().end());

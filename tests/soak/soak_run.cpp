@@ -142,6 +142,7 @@ struct Step {
   Command command = Command::Start;
   std::string choice;                       // what the selector hands back
   std::vector<std::pair<int, int>> clicks;  // PLAY: where each left release is acted on
+  bool helped = false;                      // PLAY: undo, redo, the goal or the solution was asked for
 };
 
 class ReplayWriter {
@@ -449,6 +450,19 @@ class Generator {
   void Play(Step& step) {
     AwaitCommand();
     for (int clicks = Uniform(1, 80); clicks > 0; --clicks) {
+      if (Chance(6)) {
+        // Undo (Backspace or Ctrl+Z), redo, the goal or the solution; the last two until a key.
+        const int help[] = {8, 26, 25, ' ', 'S'};
+        const int code = help[Uniform(0, 4)];
+        w_.Key(code);
+        if (code == ' ' || code == 'S') {
+          w_.Wait(Uniform(1, 60));
+          w_.Key('a');
+        }
+        step.helped = true;
+        w_.Wait(Uniform(12, 30));
+        continue;
+      }
       const int kind = Uniform(1, 100);
       int x = 0, y = 0;
       if (kind <= 80) {
@@ -663,7 +677,13 @@ class Checker {
           break;
         }
         Count("PLAY");
-        if (boardKnown_) Slide(step);
+        // The history's moves are read from the game, as after a win.
+        if (step.helped) {
+          Count("PLAY helped");
+          boardKnown_ = false;
+        } else if (boardKnown_) {
+          Slide(step);
+        }
         break;
       case Command::Load:
         if (!slot_.present) {

@@ -17,9 +17,10 @@ TEST(Soak, EveryCommandKeepsTheGameWhole) {
   EXPECT_GE(report.events, options.events);
   // The run reached what it is meant to stir: both boards built, played, numbered, saved and loaded.
   for (const char* outcome :
-       {"BUILD 25", "BUILD 100", "BUILD nothing chosen", "BUILD refused", "PLAY", "PLAY refused", "LOAD 25",
-        "LOAD 100", "LOAD nothing saved", "SAVE", "SAVE refused", "VIEW", "NUMBER shown", "NUMBER hidden",
-        "PATTERNS cancelled", "PATTERNS CHELSEA", "PATTERNS HALF", "click on no button"}) {
+       {"BUILD 25", "BUILD 100", "BUILD nothing chosen", "BUILD refused", "PLAY", "PLAY helped",
+        "PLAY refused", "LOAD 25", "LOAD 100", "LOAD nothing saved", "SAVE", "SAVE refused", "VIEW",
+        "NUMBER shown", "NUMBER hidden", "PATTERNS cancelled", "PATTERNS CHELSEA", "PATTERNS HALF",
+        "click on no button"}) {
     const auto found = report.outcomes.find(outcome);
     EXPECT_TRUE(found != report.outcomes.end() && found->second > 0) << "never: " << outcome;
   }

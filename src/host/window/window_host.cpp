@@ -75,7 +75,8 @@ class WindowHost final : public Host {
   bool notice_shown_ = false;          // the title tells of a screenshot instead, until notice_end_
   Clock::time_point notice_end_{};
   std::vector<std::string> start_photos_;  // added when the program first asks for an offer
-  std::string offered_;                    // the picture offered until the program next reads input
+  std::string offered_;                    // the picture offered to the menu's wait
+  int reads_since_offer_ = 0;              // input reads since offered_ was made
 };
 
 // How long the title tells of a screenshot, and of the photos handed over.
@@ -95,6 +96,7 @@ std::string WindowHost::TakeOfferedPicture() {
 void WindowHost::AddPhotosHandedOver(const std::vector<std::string>& photos) {
   const std::vector<AddedPhoto> added = AddPhotos(".", photos);
   offered_ = FirstPictureName(added);
+  reads_since_offer_ = 0;
   ShowNotice(AddedNotice(added), PhotoNoticeLength);
 }
 
@@ -145,8 +147,9 @@ void WindowHost::CloseDisplay() { screen_.Close(); }
 
 void WindowHost::InputQuery(QueryKind kind) {
   const bool reads = kind == QueryKind::Read;
-  // A picture offered is for the menu's wait alone: a program that reads on was busy elsewhere.
-  if (reads) offered_.clear();
+  // A picture offered is for the menu's wait alone, which asks for it once a pass of its two reads
+  // of input: a program that reads on twice without taking it was busy elsewhere.
+  if (reads && ++reads_since_offer_ > 1) offered_.clear();
   if (!screen_.IsOpen()) {
     // Without a window no input can come: a polling program only sleeps, a second at a time.
     if (reads && Clock::now() - quiet_since_ > pacing::IdleAfter) {

@@ -52,6 +52,9 @@ KeyTranslation TranslateKey(SDL_Keycode key, uint16_t modifiers) {
     return {(modifiers & KMOD_SHIFT) != 0 ? KeyMeaning::ScreenshotPixels : KeyMeaning::Screenshot, {}, 0};
   if (key == SDLK_q && (modifiers & KMOD_CTRL) != 0 && !alt) return {KeyMeaning::Quit, {}, 0};
   if (enter) return Codes(13);
+  // Ctrl with a letter gives the control code the BIOS gives: Ctrl+A 1 to Ctrl+Z 26.
+  if ((modifiers & KMOD_CTRL) != 0 && !alt && key >= SDLK_a && key <= SDLK_z)
+    return Codes(static_cast<uint8_t>(key - SDLK_a + 1));
   switch (key) {
     case SDLK_BACKSPACE: return Codes(8);
     case SDLK_TAB: return Codes(9);

@@ -19,7 +19,11 @@
 #include <vector>
 
 #include "host/common/replay.h"
+#include "keeper/best_wins.h"
 #include "platform/hosting/display.h"
+#include "puzzle/build.h"
+#include "puzzle/puzzle_state.h"
+#include "puzzle/slide_solver.h"
 #include "support/game_output.h"
 #include "support/glyph_check.h"
 #include "support/host_files.h"
@@ -577,6 +581,78 @@ TEST_F(RealWindowTest, TheSquareWindowShowsWhatTheHeadlessHostShows) {
     for (int px = 125; px <= 625; ++px) whiteInLabels += At(shot, px, y) == 15;
   EXPECT_GT(thumbnailPixels, 1000) << "VIEW drew no thumbnail";
   EXPECT_GT(whiteInLabels, 24 * 20) << "no board with its labels";
+}
+
+TEST_F(RealWindowTest, AWholeGameByKeysAloneFromPatternsToTheWin) {
+  // The board that BUILD cuts first from COFFEE, headless in a folder of its own.
+  const fs::path headlessDir = dir / "headless";
+  fs::create_directories(headlessDir);
+  fs::copy_file(Pictures / "COFFEE.PCX", headlessDir / "COFFEE.PCX");
+  const fs::path oldCwd = fs::current_path();
+  fs::current_path(headlessDir);
+  const auto press = [](int dx, int dy) {
+    return "move " + std::to_string(240 + dx) + " " + std::to_string(70 + dy) +
+           "\ndown\nwait 80\nup\nwait 80\n";
+  };
+  RunReplay("wait 200\nclick 50 40\nwait 200\n" + press(40, 62) + press(145, 41) +
+            "wait 300\nclick 50 60\nwait 200\n" + press(40, 76) + press(145, 41) + "wait 200\n");
+  fs::current_path(oldCwd);
+  ASSERT_TRUE(Built25);
+  std::vector<int16_t> board = ReadingOrder(Kind25());
+  const std::vector<int> solution = SolveBySliding(5, board);
+  ASSERT_GT(solution.size(), 10u);
+
+  const pid_t game = StartGame({"--aspect", "1:1", "--scale", "1"});
+  const Window window = GameWindow();
+  ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
+  // Over the title bar, on no button: the window has the keyboard, and the mouse does no more.
+  MovePointer(window, true, 300, 10);
+  Pause(200);
+  const auto keys = [&](std::initializer_list<KeySym> each, int after_ms = 80) {
+    for (const KeySym key : each) {
+      TapKeys({key});
+      Pause(after_ms);
+    }
+  };
+  // PATTERNS: Tab to it, Enter; in the selector the name box, COFFEE, Space, ENTER.
+  keys({XK_Tab, XK_Return}, 400);
+  keys({XK_Down, XK_Down, XK_space, XK_Tab, XK_Return}, 150);
+  Pause(800);
+  // BUILD of 25 pieces: the second name of the list.
+  keys({XK_Up, XK_Down, XK_Down, XK_Return}, 400);
+  keys({XK_Tab, XK_Tab, XK_Tab, XK_Return, XK_Tab, XK_Return}, 150);
+  Pause(800);
+  keys({XK_Tab, XK_Tab, XK_Tab, XK_Return}, 150);
+  Pause(500);
+  // The first move, taken back with Ctrl+Z and made again with Ctrl+Y, then the rest.
+  for (size_t i = 0; i < solution.size(); ++i) {
+    const int hole = static_cast<int>(std::find(board.begin(), board.end(), 1) - board.begin());
+    const int d = solution[i] - hole;
+    const KeySym arrow = d == 1 ? XK_Left : d == -1 ? XK_Right : d > 0 ? XK_Up : XK_Down;
+    TapKeys({arrow});
+    board = AfterClicks(5, board, {solution[i]});
+    Pause(20);
+    if (i == 0) {
+      TapKeys({XK_Control_L, XK_z});
+      Pause(100);
+      TapKeys({XK_Control_L, XK_y});
+      Pause(100);
+    }
+  }
+  const std::string won = "TESSELIMBRA - solved in " + std::to_string(solution.size() + 2) + " moves - ";
+  std::string title;
+  for (int i = 0; i < 200 && !title.starts_with(won); ++i, Pause(50)) {
+    char* name = nullptr;
+    if (XFetchName(x, window, &name) && name != nullptr) title = name;
+    if (name != nullptr) XFree(name);
+  }
+  EXPECT_TRUE(title.starts_with(won) && title.ends_with(" - a first best")) << title;
+  const std::string record = "COFFEE 25 " + std::to_string(solution.size() + 2) + " ";
+  EXPECT_EQ(ReadHostFile(dir / BestWinsFile).substr(0, record.size()), record);
+  Pause(2500);
+  TapKeys({XK_Control_L, XK_q});
+  EXPECT_EQ(WaitForExit(game), 0);
+  EXPECT_EQ(GameMessages(ReadHostFile(dir / "err.txt")), "");
 }
 
 #else
