@@ -63,7 +63,8 @@ async function photoTimes(browser, url, runs) {
 (async () => {
   const env = process.env;
   row('.wasm', Number(env.WASM_BYTES), 700000, 'bytes');
-  row('.wasm gzipped', Number(env.WASM_GZIP), 180000, 'bytes');
+  // The game with the converter's colour code built in, for the photos the page decodes.
+  row('.wasm gzipped', Number(env.WASM_GZIP), 200000, 'bytes');
   row('.js', Number(env.JS_BYTES), 130000, 'bytes');
   row('.js gzipped', Number(env.JS_GZIP), 35000, 'bytes');
   row('clean web build', Number(env.BUILD_S), 180, 's');

@@ -77,7 +77,10 @@ bool WebHost::DeliverPending() {
         break;
       }
       // Photos handed to the page: added to the folder, the first picture offered to the menu.
-      case WebEvent::Photos: offered_ = AddPhotosFromPage(fields[0]); break;
+      case WebEvent::Photos:
+        offered_ = AddPhotosFromPage(fields[0]);
+        reads_since_offer_ = 0;
+        break;
       case WebEvent::None: break;
     }
   }
@@ -89,8 +92,9 @@ bool WebHost::DeliverPending() {
 // are stored in the browser before the game goes on, so a command's writes are kept when it ends.
 void WebHost::InputQuery(QueryKind kind) {
   const bool reads = kind == QueryKind::Read;
-  // A picture offered is for the menu's wait alone: a program that reads on was busy elsewhere.
-  if (reads) offered_.clear();
+  // A picture offered is for the menu's wait alone, which asks for it once a pass of its two reads
+  // of input: a program that reads on twice without taking it was busy elsewhere.
+  if (reads && ++reads_since_offer_ > 1) offered_.clear();
   bool delivered = DeliverPending();
   if (delivered) NoteActivity();
   if (reads && web_files_changed() != 0) {

@@ -37,7 +37,8 @@ class WebHost final : public Host {
   int quiet_reads_ = 0;  // reads since quiet_since_ that found nothing new
   Page frame_{};
   std::vector<uint8_t> rgba_ = std::vector<uint8_t>(ScreenWidth * ScreenHeight * 4);
-  std::string offered_;  // the picture offered until the program next reads input
+  std::string offered_;        // the picture offered to the menu's wait
+  int reads_since_offer_ = 0;  // input reads since offered_ was made
 };
 
 // The page's input, as the glue queues it.
