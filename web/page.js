@@ -8,6 +8,7 @@
 //   pointer   the screen pixel {x, y} the pointer was last delivered at
 //   cursor    where the mouse cursor was drawn at the last present
 //   keyCodes  the last keyboard codes the page's keys and text gave the game
+//   playing   true while PLAY runs, as the host tells (PLAY's buttons show then)
 //   presents  how many frames were presented; presentMs the time of the last ones
 //   timings   {firstFrame, ready}: ms after navigation start of the first present and the first idle
 //   ended     true once the game ended; exitCode its code; report a run-time stop's report
@@ -18,7 +19,8 @@
   const replayFile = params.get('replay');
   const folder = '/persist/tesselimbra';
   const canvas = document.getElementById('screen');
-  const bar = document.getElementById('bar');
+  const layout = document.getElementById('layout');
+  const side = document.getElementById('side');
   const messageLine = document.getElementById('message');
   const notice = document.getElementById('notice');
   const typing = document.getElementById('typing');
@@ -39,6 +41,7 @@
     get pointer() { return web().state.pointer; },
     get cursor() { return web().state.cursor; },
     get keyCodes() { return web().state.keyCodes; },
+    get playing() { return web().state.playRunning === true; },
     get presents() { return web().state.presents; },
     get presentMs() { return web().state.presentMs.slice(); },
     get shots() { return web().state.shots; },
@@ -63,15 +66,29 @@
   function say(text) { messageLine.textContent = text; }
 
   // ---- The screen: 640 x 350 pixels shown 4:3 (or 1:1), as large as the viewport allows ----
+  // Beside the panel (landscape) or above it (portrait), whichever leaves the larger screen; the
+  // panel keeps at least this much room for PLAY's buttons, and a page wide enough for them in
+  // one row keeps only a row's height under the screen.
+  const panelWidth = 180, panelHeight = 240, rowWidth = 780, rowHeight = 64;
   function fit() {
     const shownHeight = squarePixels ? 350 : 480;
-    const room = window.innerHeight - bar.offsetHeight - messageLine.offsetHeight - 8;
-    const scale = Math.max(0.1, Math.min(window.innerWidth / 640, room / shownHeight));
+    // The viewport less the display's safe-area insets, the layout's padding.
+    const insets = getComputedStyle(layout);
+    const viewWidth = window.innerWidth - parseFloat(insets.paddingLeft) - parseFloat(insets.paddingRight);
+    const viewHeight = window.innerHeight - parseFloat(insets.paddingTop) - parseFloat(insets.paddingBottom);
+    const under = viewWidth >= rowWidth ? rowHeight : panelHeight;
+    const besideScale = Math.min(viewHeight / shownHeight, (viewWidth - panelWidth) / 640);
+    const underScale = Math.min(viewWidth / 640, (viewHeight - under) / shownHeight);
+    const beside = besideScale >= underScale;
+    const scale = Math.max(0.1, beside ? besideScale : underScale);
     const width = Math.floor(640 * scale), height = Math.floor(shownHeight * scale);
     // Whole CSS pixels for the place too, so no edge of the screen falls between two.
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
-    canvas.style.marginTop = Math.max(0, Math.floor((room - height) / 2)) + 'px';
+    canvas.style.marginTop = beside ? Math.max(0, Math.floor((viewHeight - height) / 2)) + 'px' : '0';
+    layout.className = beside ? 'beside' : under === rowHeight ? 'under low' : 'under';
+    side.style.width = (beside ? Math.max(0, viewWidth - width) : viewWidth) + 'px';
+    side.style.height = (beside ? viewHeight : Math.max(0, viewHeight - height)) + 'px';
     aspectButton.textContent = squarePixels ? 'Shape 1:1' : 'Shape 4:3';
   }
   window.addEventListener('resize', fit);
@@ -129,16 +146,22 @@
   const namedKeys = new Set(['Enter', 'Backspace', 'Tab', 'Escape', 'ArrowLeft', 'ArrowRight', 'ArrowUp',
                              'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete', 'F1', 'F2',
                              'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10']);
+  // The host's event for a key (a KeyboardEvent's key and modifiers), or null for one the game
+  // does not get: characters as typed text, named keys by name, Ctrl only with PLAY's Z and Y.
+  function keyEvent(key, ctrl = false, alt = false, meta = false) {
+    if (meta) return null;
+    if ([...key].length === 1 && !ctrl) return {kind: 4, text: key};
+    if (alt) return null;
+    if (namedKeys.has(key) && !ctrl) return {kind: 3, text: key};
+    if (ctrl && /^[zy]$/i.test(key)) return {kind: 3, text: 'Control+' + key.toLowerCase()};
+    return null;
+  }
   document.addEventListener('keydown', (event) => {
     if (event.isComposing || api.ended) return;
-    const characters = [...event.key];
-    if (characters.length === 1 && !event.ctrlKey && !event.metaKey) {
-      event.preventDefault();
-      push({kind: 4, text: event.key});
-    } else if (namedKeys.has(event.key) && !event.ctrlKey && !event.metaKey && !event.altKey) {
-      event.preventDefault();
-      push({kind: 3, text: event.key});
-    }
+    const given = keyEvent(event.key, event.ctrlKey, event.altKey, event.metaKey);
+    if (given === null) return;
+    event.preventDefault();
+    push(given);
   });
   // A phone's keyboard types into the hidden field; what it types goes to the game.
   const sentinel = ' ';
@@ -153,6 +176,38 @@
     typing.value = sentinel;
     typing.focus();
     typing.setSelectionRange(sentinel.length, sentinel.length);
+  });
+
+  // ---- PLAY's buttons and the status line ----
+  // The title as a line of the page, for phones and installed apps that show no title; PLAY's
+  // keys as buttons while the host says PLAY runs, each pushing its key as the keyboard does.
+  const statusLine = document.getElementById('status');
+  const pad = document.getElementById('pad');
+  const moreButton = document.getElementById('more');
+  const bar = document.getElementById('bar');
+  function showTitle(title) { statusLine.textContent = title; }
+  function showPlay(running) {
+    const playing = running && !api.ended;
+    pad.hidden = !playing;
+    moreButton.hidden = !playing;
+    side.classList.toggle('playing', playing);
+    showMore(false);
+  }
+  function showMore(open) {
+    side.classList.toggle('open', open);
+    moreButton.setAttribute('aria-expanded', open ? 'true' : 'false');
+    moreButton.textContent = open ? 'Back' : 'More';
+  }
+  for (const button of pad.querySelectorAll('button[data-key]')) {
+    button.addEventListener('click', () => {
+      const given = keyEvent(button.dataset.key, button.dataset.ctrl === '1');
+      if (given !== null) push(given);
+      canvas.focus({preventScroll: true});
+    });
+  }
+  moreButton.addEventListener('click', () => showMore(!side.classList.contains('open')));
+  bar.addEventListener('click', (event) => {
+    if (event.target.closest('button')) showMore(false);
   });
 
   // ---- The player's files ----
@@ -335,6 +390,7 @@
     endOfGame();
     api.exitCode = code;
     api.report = errors.trim();
+    showPlay(false);
     if (replayFile !== null) return;
     if (code === 0 && api.report === '') showNotice('The game has ended.');
     else showNotice('The game stopped (exit code ' + code + ').', api.report);
@@ -417,4 +473,6 @@
   if ('serviceWorker' in navigator && replayFile === null) {
     navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no offline copy: ' + error));
   }
+  // The panel hears each title and whether PLAY runs.
+  Object.assign(window.Module.hooks, {titleChanged: showTitle, playRunning: showPlay});
 })();

@@ -65,6 +65,7 @@ class ScoreKeeper final : public PlayEvents {
     Score.best = kind != nullptr ? FindBestWin(Score.picture, kind->Pieces()) : std::nullopt;
     Score.lastTickMs = SteadyClockMs();
     ShowScoreTitle();
+    SetPlayRunning(true);
   }
   void PlayPassed() override {
     AddPlayedTime();
@@ -74,6 +75,7 @@ class ScoreKeeper final : public PlayEvents {
     AddPlayedTime();
     Score.playing = false;
     ShowScoreTitle();
+    SetPlayRunning(false);
   }
   void Moved() override {
     AddPlayedTime();

@@ -41,7 +41,8 @@ std::string ScoreTitle(const ScoreState& score);
 // Minutes and seconds, "2:14"; from an hour on "1:02:14".
 std::string PlayedTime(int64_t played_ms);
 
-// From now on the game's play events reach the keeper; hands its title to the window.
+// From now on the game's play events reach the keeper; hands its title to the window, and tells
+// it when PLAY starts and stops.
 void AttachScoreKeeper();
 // The score back to its start, and the keeper no longer listening.
 void ResetScoreKeeper();

@@ -7,6 +7,7 @@ namespace {
 
 struct DesktopState {
   std::string title;
+  bool playRunning = false;
 };
 DesktopState Desktop;
 
@@ -19,6 +20,14 @@ void SetWindowTitle(const std::string& title) {
 }
 
 const std::string& WindowTitle() { return Desktop.title; }
+
+void SetPlayRunning(bool running) {
+  if (running == Desktop.playRunning) return;
+  Desktop.playRunning = running;
+  CurrentHost().SetPlayRunning(running);
+}
+
+bool PlayRunning() { return Desktop.playRunning; }
 
 int64_t SteadyClockMs() { return CurrentHost().SteadyMs(); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the program tells the desktop around the DOS screen, through the host: the window's
-// title. And the steady clock the time played is measured on, which, unlike the DOS clock,
-// never jumps with the date or the time of day.
+// title and whether PLAY runs. And the steady clock the time played is measured on, which,
+// unlike the DOS clock, never jumps with the date or the time of day.
 #include <cstdint>
 #include <string>
 
@@ -9,4 +9,8 @@
 void SetWindowTitle(const std::string& title);
 // The title handed last; empty before the first.
 const std::string& WindowTitle();
+// Tells the host whether PLAY runs, so a host that offers PLAY's keys as buttons shows them only
+// then; handed on only when it changes.
+void SetPlayRunning(bool running);
+bool PlayRunning();
 int64_t SteadyClockMs();

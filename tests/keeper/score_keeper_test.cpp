@@ -7,7 +7,9 @@
 #include <regex>
 
 #include "files/selector_support.h"
+#include "platform/desktop.h"
 #include "puzzle/build.h"
+#include "puzzle/play_events.h"
 #include "puzzle/puzzle_fixture.h"
 #include "puzzle/slide_solver.h"
 #include "support/png_files.h"
@@ -302,6 +304,32 @@ TEST_F(ScoreKeeperGame, AShotFileOfTheProgramCarriesTheTitle) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"Title", "TESSELIMBRA - 2 moves - 0:01"}};
   EXPECT_EQ(texts, expected);
+}
+
+// The host hears when PLAY starts and when it stops, once each, and nothing from the other events.
+class ScoreKeeperDesktop : public GameTest {};
+
+TEST_F(ScoreKeeperDesktop, TellsTheHostWhenPlayStartsAndStops) {
+  AttachScoreKeeper();
+  PlayEvents& events = PlayListener();
+  events.Built();
+  EXPECT_TRUE(host.playRunning.empty()) << "nothing before PLAY";
+  events.PlayStarted();
+  EXPECT_EQ(host.playRunning, std::vector<bool>{true});
+  EXPECT_TRUE(PlayRunning());
+  events.PlayPassed();
+  events.Moved();
+  events.Hinted();
+  events.Solved(Kind25());
+  events.PlayPassed();
+  EXPECT_EQ(host.playRunning, std::vector<bool>{true}) << "passes, moves, hints and the win change nothing";
+  events.PlayStopped();
+  events.Loaded();
+  events.PlayStarted();
+  events.PlayStopped();
+  EXPECT_EQ(host.playRunning, (std::vector<bool>{true, false, true, false}));
+  EXPECT_FALSE(PlayRunning());
+  ResetScoreKeeper();
 }
 
 }  // namespace

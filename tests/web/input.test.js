@@ -56,7 +56,7 @@ test('keys and typed text give the codes of the window host', async () => {
       ['Home', [0, 71]], ['End', [0, 79]], ['PageUp', [0, 73]], ['PageDown', [0, 81]],
       ['Insert', [0, 82]], ['Delete', [0, 83]],
       ['F1', [0, 59]], ['F2', [0, 60]], ['F5', [0, 63]], ['F9', [0, 67]], ['F10', [0, 68]],
-      ['F11', []], ['F12', []], ['Control+a', []],
+      ['F11', []], ['F12', []], ['Control+a', []], ['Control+z', [26]], ['Control+y', [25]], ['Control+Alt+z', []],
       ['a', [97]], ['Shift+Z', [90]], ['7', [55]], [' ', [32]],
     ];
     for (const [key, codes] of table) {

@@ -20,6 +20,7 @@ class QuietHost : public Host {
   HostDateTime Now() override { return clock; }
   int64_t SteadyMs() override { return now_ms; }
   void SetTitle(const std::string& title) override { titles.push_back(title); }
+  void SetPlayRunning(bool running) override { playRunning.push_back(running); }
 
   bool mouse = true;                  // whether a pointing device is there
   bool display = true;                // whether the display opens
@@ -31,4 +32,5 @@ class QuietHost : public Host {
   int64_t now_ms = 0;
   std::vector<int> delays;          // every delay asked for, in order
   std::vector<std::string> titles;  // every title handed over, in order
+  std::vector<bool> playRunning;    // every change of whether PLAY runs, in order
 };

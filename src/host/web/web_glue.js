@@ -315,6 +315,11 @@ Module.web = (function () {
     },
     setTitle(title) {
       document.title = title;
+      hook('titleChanged', title);
+    },
+    playRunning(running) {
+      state.playRunning = running;
+      hook('playRunning', running);
     },
     localTime(fields) {
       const now = new Date();

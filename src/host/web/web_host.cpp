@@ -25,6 +25,7 @@ EM_JS(void, web_draw, (const uint8_t* rgba, int cursor_x, int cursor_y, double s
 EM_JS(void, web_keys_delivered, (const uint8_t* codes, int count),
       { Module.web.keysDelivered(codes, count); });
 EM_JS(void, web_set_title, (const char* title), { Module.web.setTitle(UTF8ToString(title)); });
+EM_JS(void, web_play_running, (int running), { Module.web.playRunning(running > 0); });
 EM_JS(int, web_files_changed, (), { return Module.web.filesChanged() ? 1 : 0; });
 EM_ASYNC_JS(void, web_save_files, (), { await Module.web.saveFiles(); });
 EM_JS(void, web_local_time, (int* fields), { Module.web.localTime(fields); });
@@ -177,3 +178,5 @@ int64_t WebHost::SteadyMs() { return static_cast<int64_t>(emscripten_get_now());
 void WebHost::SetTitle(const std::string& title) { web_set_title(title.c_str()); }
 
 std::string WebHost::TakeOfferedPicture() { return std::exchange(offered_, {}); }
+
+void WebHost::SetPlayRunning(bool running) { web_play_running(running ? 1 : 0); }

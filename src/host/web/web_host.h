@@ -23,6 +23,8 @@ class WebHost final : public Host {
   int64_t SteadyMs() override;
   void SetTitle(const std::string& title) override;
   std::string TakeOfferedPicture() override;
+  // The page shows PLAY's buttons while it runs.
+  void SetPlayRunning(bool running) override;
 
  private:
   // Hands every input event the page has queued to the platform's doors; true when any came.

@@ -27,6 +27,9 @@ constexpr NamedKey Keys[] = {
     {"PageDown", Extended(ScanPageDown)},
     {"Insert", Extended(ScanInsert)},
     {"Delete", Extended(ScanDelete)},
+    // PLAY's undo and redo; the page passes no other key with Ctrl.
+    {"Control+z", Code(26)},
+    {"Control+y", Code(25)},
 };
 
 }  // namespace

@@ -11,6 +11,6 @@ struct WebKeyCodes {
 };
 
 // The codes of a KeyboardEvent.key value that names a key without a character (Enter, Backspace,
-// Tab, Escape, the arrows, Home, End, PageUp, PageDown, Insert, Delete, F1-F10); characters
-// arrive as typed text instead.
+// Tab, Escape, the arrows, Home, End, PageUp, PageDown, Insert, Delete, F1-F10), or "Control+z"
+// and "Control+y" for those letters with Ctrl; characters arrive as typed text instead.
 WebKeyCodes TranslateWebKey(std::string_view key);

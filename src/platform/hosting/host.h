@@ -1,8 +1,8 @@
 #pragma once
 // The one seam between the platform and whatever runs it (a window or a replay).
 // The host delivers input through the notification calls of the mouse driver and the
-// keyboard, tells the time, waits, and presents the visible page, and offers the pictures the
-// player handed over; nothing else.
+// keyboard, tells the time, waits, presents the visible page, shows what the program tells the
+// desktop (the title, whether PLAY runs) and offers the pictures the player handed over; nothing else.
 #include <cstdint>
 #include <string>
 
@@ -46,6 +46,8 @@ class Host {
   // program's last read of input, already in the folder, for the program to load now; empty when
   // there is none. A host without a desktop to hand files over has none.
   virtual std::string TakeOfferedPicture() { return {}; }
+  // Whether PLAY runs, for a host that shows PLAY's keys as buttons; the others have no use for it.
+  virtual void SetPlayRunning(bool) {}
 };
 
 void InstallHost(Host* host);
