@@ -16,6 +16,7 @@
 #include "app/folder_lock.h"
 #include "app/player_folder.h"
 #include "host/headless/headless_host.h"
+#include "keeper/game_keeper.h"
 #if TESSELIMBRA_WINDOW
 #include "host/window/message_box.h"
 #endif
@@ -41,6 +42,7 @@ struct CommandLine {
   bool recordGiven = false;
   bool help = false;
   bool version = false;
+  bool fresh = false;  // start without the kept game, leaving it where it is
   std::string folder;
   std::string replayFile;
   std::string recordFile;
@@ -71,7 +73,7 @@ struct Option {
 };
 
 // The options in the order the help shows them.
-const std::array<Option, 9> Options = {{
+const std::array<Option, 10> Options = {{
     {"--scale", "N", "first window size: N times 350 rows (default: fit the display)",
      [](CommandLine& line, const std::string& value) -> std::optional<int> {
        if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
@@ -91,6 +93,12 @@ const std::array<Option, 9> Options = {{
     {"--fullscreen", "", "start in full screen (Alt+Enter or F11 toggles)",
      [](CommandLine& line, const std::string&) -> std::optional<int> {
        line.window.fullscreen = true;
+       line.windowOptionGiven = true;
+       return std::nullopt;
+     }},
+    {"--fresh", "", "start without the game kept from the last run (it stays kept)",
+     [](CommandLine& line, const std::string&) -> std::optional<int> {
+       line.fresh = true;
        line.windowOptionGiven = true;
        return std::nullopt;
      }},
@@ -206,7 +214,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
   if (line.headless && !line.replayGiven) return BadUsage("--headless needs --replay FILE");
   if (line.headless && line.recordGiven) return BadUsage("--record records the window, not a headless run");
   if (line.headless && line.windowOptionGiven)
-    return BadUsage("--scale, --aspect and --fullscreen are for the window");
+    return BadUsage("--scale, --aspect, --fullscreen and --fresh are for the window");
   if (line.headless && !line.photos.empty())
     return BadUsage("photos are shown in the window, not a headless run");
   return std::nullopt;
@@ -283,6 +291,8 @@ int RunWindow(CommandLine& line, const std::string& recordPath) {
       return Refuse("cannot record into " + Printable(line.recordFile) + ": " + error);
   }
   ForwardHangupAndQuitAsTerm();
+  // The game in progress is kept for the next start, unless this one starts fresh.
+  KeepGamesInProgress(!line.fresh);
   return RunGame(*host);
 }
 #else

@@ -125,10 +125,9 @@ std::string FormatBestWins(const std::vector<BestWin>& wins) {
 bool KeepWin(const BestWin& win) { return KeepWinRecord(win) == KeptWin::Beaten; }
 
 KeptWin KeepWinRecord(const BestWin& win) {
-  // Read again under the lock, so that a win another game of this folder wrote meanwhile stays.
-  // A record that cannot be had or written costs the player only the record, never the game.
-  const FileLock lock(BestWinsLockFile);
-  const std::optional<std::string> text = lock.Held() ? ReadBestWinsFile() : std::nullopt;
+  // Read again at each win: the file may have been changed by hand since the last one. A record
+  // that cannot be read or written costs the player only the record, never the game.
+  const std::optional<std::string> text = ReadBestWinsFile();
   if (!text) return KeptWin::NotKept;
   const BestWinsUpdate update = UpdateBestWins(*text, win);
   if (!update.known || update.newBest) WriteSmallFile(BestWinsFile, BestWinsNewFile, update.text);
@@ -143,4 +142,20 @@ std::optional<BestWin> FindBestWin(const std::string& picture, int pieces) {
   for (const BestWin& win : ParseBestWins(*text))
     if (win.picture == picture && win.pieces == pieces && (!best || BeatsBest(win, *best))) best = win;
   return best;
+}
+
+void TidyBestWins() {
+  IoCheckingOff checkingOff;
+  for (const std::string& name : LeftTemporaries(BestWinsNewFile)) EraseFile(name);
+  IOResult();
+  if (!FilePresent(BestWinsLockFile)) return;
+  TextFile f;
+  Assign(f, BestWinsLockFile);
+  Reset(f);
+  if (IOResult() != 0) return;
+  uint8_t byte = 0;
+  const bool empty = ReadBytes(f, &byte, 1) == 0;
+  Close(f);
+  if (IOResult() == 0 && empty) EraseFile(BestWinsLockFile);
+  IOResult();
 }

@@ -9,7 +9,8 @@
 
 inline constexpr const char* BestWinsFile = "BESTWINS.TXT";
 inline constexpr const char* BestWinsNewFile = "BESTWINS.NEW";
-// Held while a win reads and writes the best wins, so that the wins of two games both land.
+// The lock file earlier versions held while a win was written. The folder lock keeps every other
+// game out of the folder, so a win needs none; an empty one left behind is tidied away.
 inline constexpr const char* BestWinsLockFile = "BESTWINS.LCK";
 // A longer file is not the game's: it is left alone and no best is kept.
 inline constexpr size_t BestWinsMostBytes = size_t{1} << 20;
@@ -38,9 +39,8 @@ struct BestWinsUpdate {
 };
 BestWinsUpdate UpdateBestWins(const std::string& text, const BestWin& win);
 
-// Puts the win into the file, under its lock, when the file holds no record of its picture and
-// board kind or one it beats; true when it beat one. A file that cannot be read or written
-// costs only the record.
+// Puts the win into the file when the file holds no record of its picture and board kind or one
+// it beats; true when it beat one. A file that cannot be read or written costs only the record.
 bool KeepWin(const BestWin& win);
 // What KeepWin did with a win: kept it as the first of its picture and board kind, kept it
 // over the record it beat, or kept nothing.
@@ -49,3 +49,6 @@ KeptWin KeepWinRecord(const BestWin& win);
 // The best win kept for this picture and board kind; nothing when there is none or the file
 // cannot be read.
 std::optional<BestWin> FindBestWin(const std::string& picture, int pieces);
+// At start-up, with no other game in the folder: the temporaries of wins written by games that
+// are gone, and an empty lock file of an earlier version, go.
+void TidyBestWins();

@@ -1,5 +1,6 @@
 #include "keeper/score_keeper.h"
 
+#include "keeper/game_keeper.h"
 #include "platform/desktop.h"
 #include "puzzle/play_events.h"
 #include "puzzle/puzzle_state.h"
@@ -50,13 +51,24 @@ void StartScore() {
 
 class ScoreKeeper final : public PlayEvents {
  public:
-  void PictureLoaded(const std::string& name) override { Score.picture = CleanPictureName(name); }
-  void PictureFailed() override { Score.picture = NoPictureName; }
-  void Built() override { StartScore(); }
+  // A new picture takes the board's place: no game is kept until the next board.
+  void PictureLoaded(const std::string& name) override {
+    Score.picture = CleanPictureName(name);
+    KeptGameGone();
+  }
+  void PictureFailed() override {
+    Score.picture = NoPictureName;
+    KeptGameGone();
+  }
+  void Built() override {
+    StartScore();
+    KeptGameChanged();
+  }
   // The picture name of a game saved in this run comes back when it is loaded.
   void Loaded() override {
     Score.picture = Score.savedPicture.empty() ? SavedGamePictureName : Score.savedPicture;
     StartScore();
+    KeptGameChanged();
   }
   void Saved() override { Score.savedPicture = Score.picture; }
   void PlayStarted() override {
@@ -70,28 +82,33 @@ class ScoreKeeper final : public PlayEvents {
   void PlayPassed() override {
     AddPlayedTime();
     ShowScoreTitle();
+    KeepGameWhenDue();
   }
   void PlayStopped() override {
     AddPlayedTime();
     Score.playing = false;
     ShowScoreTitle();
     SetPlayRunning(false);
+    KeptGameChanged();
   }
   void Moved() override {
     AddPlayedTime();
     if (!Score.solved) ++Score.moves;
     ShowScoreTitle();
+    KeptGameChanged();
   }
   void Hinted() override {
     AddPlayedTime();
     if (!Score.solved) ++Score.hints;
     ShowScoreTitle();
+    KeptGameChanged();
   }
   // The score stands from here; the win is kept when it is the best and came without hints.
   void Solved(const BoardKind& kind) override {
     AddPlayedTime();
     if (Score.solved) return;
     Score.solved = true;
+    KeptGameGone();
     // A win the hints or the solution led to is not the player's own: it is never kept.
     if (Score.hints == 0 && !Score.solutionShown) {
       const BestWin win{Score.picture, kind.Pieces(), Score.moves, Score.playedMs / 1000};
@@ -153,4 +170,5 @@ void AttachScoreKeeper() {
 void ResetScoreKeeper() {
   AttachPlayListener(nullptr);
   Score = ScoreState{};
+  ResetGameKeeper();
 }

@@ -4,6 +4,8 @@
 
 #include "files/file_list.h"
 #include "files/selector.h"
+#include "keeper/best_wins.h"
+#include "keeper/game_keeper.h"
 #include "keeper/score_keeper.h"
 #include "mouse/mouse.h"
 #include "mouse/pointer_keys.h"
@@ -80,6 +82,8 @@ void OpenGraphics() {
 }
 
 void CloseGraphics() {
+  // Every way out passes here while the screen still shows the game.
+  KeepGameNow();
   ExitProc = PreviousExitHook;
   ClearDevice();
   CloseGraph();
@@ -118,6 +122,10 @@ void RunMenuCommand(int16_t choice) {
 
 void MainProgram() {
   ResetPuzzleState();
+  // The folder is this game's alone: what games that are gone left half done is put right.
+  TidySavedGame();
+  TidyKeptGame();
+  TidyBestWins();
   CheckMouse();
   ClearThumbnail();
   RegisterGraphicsDriver();
@@ -140,6 +148,7 @@ void MainProgram() {
   UpdateTimePanel(12);
   ShowSplash();
   SetVisualPage(0);
+  BringBackKeptGame();
   SetMousePos(105, 85);
   std::string offered;
   for (;;) {
@@ -152,6 +161,7 @@ void MainProgram() {
     do {
       UpdateTimePanel(12);
       PlayListener().MenuPassed();
+      KeepGameWhenDue();
       GetButtonRelease(0, MouseInfo);
       clicked = MouseInfo.Count != 0 || ReadMenuKeys();
       // A picture handed over from outside while the menu waits loads as one chosen in PATTERNS.
@@ -162,6 +172,8 @@ void MainProgram() {
     if ((MenuChoice >= 1 && MenuChoice <= 7) || MenuChoice == 9)
       FlashButton(10, static_cast<int16_t>(15 + 20 * MenuChoice));
     RunMenuCommand(MenuChoice);
+    // NUMBER and VIEW change what the kept game shows.
+    KeptGameChanged();
   }
 }
 

@@ -98,6 +98,25 @@ void EraseFile(const std::string& name);
 // temporary gone and name untouched; never stops the program.
 bool WriteFileInPlace(const std::string& name, const std::string& newName,
                       const std::function<void(TextFile&)>& write);
+// One file of a pair written in place: its name, its temporary's, and what it holds.
+struct FileInPlace {
+  std::string name;
+  std::string newName;
+  std::function<void(TextFile&)> write;
+};
+// Writes two files in place as one: both temporaries are written whole and reach the disk, then
+// the first takes its name (the file it replaces kept under a temporary's name), then the second
+// takes its; when the second cannot, the first goes back. True when both are in place; false
+// with both names as they were and no temporary left. A stop between the two steps leaves the
+// second's temporary whole beside the first, for the next start to put in place.
+bool WritePairInPlace(const FileInPlace& first, const FileInPlace& second);
+// The host names (which open them) of the temporaries NEWNAME.<pid>.<n> in the current
+// directory; at start-up, with the folder the game's alone, all are of games that are gone.
+std::vector<std::string> LeftTemporaries(const std::string& newName);
+// Puts the named file in place of name in one step, replacing it; false when it could not.
+bool PutFileInPlace(const std::string& from, const std::string& name);
+// Gives the named file the new name only when no entry has it (any case); false when it did not.
+bool RenameFileWhereNone(const std::string& from, const std::string& name);
 
 // ---- Locks -----------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,43 +57,41 @@ std::vector<uint8_t> SavedGameLayout(const BoardKind& kind) {
   return bytes;
 }
 
-// Writes these bytes to the new file and puts it in place of the named one; false when any
-// step failed, with the new file gone and the named one untouched.
-bool WriteBytesInPlace(const char* name, const char* newName, const uint8_t* bytes, size_t count) {
-  return WriteFileInPlace(name, newName, [&](TextFile& f) {
-    WriteString(f, std::string(reinterpret_cast<const char*>(bytes), count));
-  });
+// What writes these bytes whole into a text file.
+std::function<void(TextFile&)> WritingOf(const uint8_t* bytes, size_t count) {
+  return [=](TextFile& f) { WriteString(f, std::string(reinterpret_cast<const char*>(bytes), count)); };
 }
 
 uint32_t Crc32(const std::vector<uint8_t>& bytes) {
   return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
-// The colours of the picture, beside the saved game just put in place. One that cannot be
-// written takes an older one with it, so that no colours of another game stay behind.
-void WriteSavedPalette(const std::vector<uint8_t>& savedGame) {
+// The bytes of LASTGAME.PAL for the colours in force beside these saved-game bytes.
+std::array<uint8_t, SavedPaletteBytes> PaletteFileFor(const std::vector<uint8_t>& savedGame) {
   std::array<uint8_t, 11> codes{};
   for (int i = 1; i <= 11; ++i) codes[i - 1] = GamePalette.colors[i];
-  const auto layout = SavedPaletteLayout(codes, savedGame);
-  if (WriteBytesInPlace(SavedPaletteFile, SavedPaletteNewFile, layout.data(), layout.size())) return;
-  IoCheckingOff checkingOff;
-  DeleteFileIfExists(SavedPaletteFile);
-  IOResult();
+  return SavedPaletteLayout(codes, savedGame);
 }
 
 // The colours kept beside the saved game whose bytes these are, if LASTGAME.PAL holds them.
-std::optional<std::array<uint8_t, 11>> ReadSavedPalette(const std::vector<uint8_t>& savedGame) {
+// The bytes of a palette file, one more than the layout holds to tell a longer file apart;
+// none when it cannot be read.
+std::optional<std::vector<uint8_t>> ReadPaletteFile(const std::string& name, size_t extraBytes = 0) {
   IoCheckingOff checkingOff;
   TextFile f;
-  Assign(f, SavedPaletteFile);
+  Assign(f, name);
   Reset(f);
   if (IOResult() != 0) return std::nullopt;
-  // One byte more than the layout holds tells a longer file apart.
-  std::vector<uint8_t> palette(SavedPaletteBytes + 1);
+  std::vector<uint8_t> palette(SavedPaletteBytes + extraBytes + 1);
   palette.resize(ReadBytes(f, palette.data(), palette.size()));
   Close(f);
   if (IOResult() != 0) return std::nullopt;
-  return SavedPaletteCodes(palette, savedGame);
+  return palette;
+}
+
+std::optional<std::array<uint8_t, 11>> ReadSavedPalette(const std::vector<uint8_t>& savedGame) {
+  const auto palette = ReadPaletteFile(SavedPaletteFile);
+  return palette ? SavedPaletteCodes(*palette, savedGame) : std::nullopt;
 }
 
 // What reading the saved game gave: its bytes (at most one more than the longest valid file
@@ -102,11 +101,11 @@ struct SavedGameBytes {
   std::vector<uint8_t> bytes;
 };
 
-SavedGameBytes ReadSavedGameFile() {
+SavedGameBytes ReadSavedGameFile(const std::string& name = SavedGameFile) {
   SavedGameBytes file;
   IoCheckingOff checkingOff;
   TextFile f;
-  Assign(f, SavedGameFile);
+  Assign(f, name);
   Reset(f);
   if (const int error = IOResult(); error != 0) {
     // Gone since it was seen, or there and not to be opened (no permission, no regular file).
@@ -215,8 +214,11 @@ void SaveGame() {
   if (kind == nullptr) return;
   HideMouse();
   const std::vector<uint8_t> bytes = SavedGameLayout(*kind);
-  const bool saved = WriteBytesInPlace(SavedGameFile, SavedGameNewFile, bytes.data(), bytes.size());
-  if (saved) WriteSavedPalette(bytes);
+  const auto palette = PaletteFileFor(bytes);
+  // The game and its colours take their places together, or neither does.
+  const bool saved =
+      WritePairInPlace({SavedGameFile, SavedGameNewFile, WritingOf(bytes.data(), bytes.size())},
+                       {SavedPaletteFile, SavedPaletteNewFile, WritingOf(palette.data(), palette.size())});
   ShowMouse();
   if (saved) PlayListener().Saved();
   if (!saved) ShowMessage("ERROR:", "Cannot save game.", 15);
@@ -248,4 +250,81 @@ void LoadGame() {
     ShowMessage("ERROR:", "Cannot read saved game.", 15);
   else if (!game)
     ShowMessage("ERROR:", "Saved game damaged.", 15);
+}
+
+void TidyGamePair(const GamePairFiles& files, size_t extraBytes) {
+  IoCheckingOff checkingOff;
+  struct Left {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    bool whole = false;
+  };
+  const auto leftOf = [&](const char* newName, bool game) {
+    std::vector<Left> left;
+    for (const std::string& name : LeftTemporaries(newName)) {
+      Left file{name, {}, false};
+      if (game) {
+        SavedGameBytes read = ReadSavedGameFile(name);
+        file.whole = read.outcome == SavedGameBytes::Outcome::Read && ParseSavedGame(read.bytes).has_value();
+        file.bytes = std::move(read.bytes);
+      } else if (auto palette = ReadPaletteFile(name, extraBytes)) {
+        file.bytes = std::move(*palette);
+        file.whole =
+            file.bytes.size() >= SavedPaletteBytes && file.bytes.size() <= SavedPaletteBytes + extraBytes;
+      }
+      left.push_back(std::move(file));
+    }
+    return left;
+  };
+  std::vector<Left> games = leftOf(files.gameNew, true);
+  std::vector<Left> palettes = leftOf(files.paletteNew, false);
+  if (games.empty() && palettes.empty()) return;
+  // The palette layout leads the file; what follows it is the owner's.
+  const auto belong = [](const Left& palette, const std::vector<uint8_t>& game) {
+    return palette.whole &&
+           SavedPaletteCodes({palette.bytes.begin(), palette.bytes.begin() + SavedPaletteBytes}, game)
+               .has_value();
+  };
+  // A SAVE stopped with both new files whole: they go in place, the game first, as SAVE does.
+  bool done = false;
+  for (const Left& game : games)
+    for (const Left& palette : palettes)
+      if (!done && game.whole && belong(palette, game.bytes) && PutFileInPlace(game.name, files.game)) {
+        PutFileInPlace(palette.name, files.palette);
+        done = true;
+      }
+  // A SAVE stopped once its game was in place: its colours follow it.
+  if (!done) {
+    const SavedGameBytes saved = ReadSavedGameFile(files.game);
+    if (saved.outcome == SavedGameBytes::Outcome::Read && ParseSavedGame(saved.bytes))
+      for (const Left& palette : palettes)
+        if (!done && belong(palette, saved.bytes)) done = PutFileInPlace(palette.name, files.palette);
+  }
+  // Whatever else is left goes.
+  for (const std::vector<Left>* left : {&games, &palettes})
+    for (const Left& file : *left)
+      if (FilePresent(file.name)) EraseFile(file.name);
+  IOResult();
+}
+
+void TidySavedGame() {
+  TidyGamePair({SavedGameFile, SavedGameNewFile, SavedPaletteFile, SavedPaletteNewFile}, 0);
+}
+
+std::vector<uint8_t> GameInProgressLayout() {
+  const BoardKind* kind = BuiltKind();
+  return kind == nullptr ? std::vector<uint8_t>() : SavedGameLayout(*kind);
+}
+
+std::array<uint8_t, SavedPaletteBytes> PaletteLayoutInForce(const std::vector<uint8_t>& savedGame) {
+  return PaletteFileFor(savedGame);
+}
+
+bool InstallGameLayout(const std::vector<uint8_t>& bytes) {
+  const std::optional<SavedGame> game = ParseSavedGame(bytes);
+  if (!game) return false;
+  HideMouse();
+  InstallSavedGame(*game);
+  ShowMouse();
+  return true;
 }

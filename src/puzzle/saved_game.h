@@ -32,8 +32,29 @@ std::array<uint8_t, SavedPaletteBytes> SavedPaletteLayout(const std::array<uint8
 std::optional<std::array<uint8_t, 11>> SavedPaletteCodes(const std::vector<uint8_t>& palette,
                                                          const std::vector<uint8_t>& savedGame);
 
-// The SAVE command. A failed write leaves the previous saved game as it was.
+// The SAVE command: the game and its colours are put in place together, or "Cannot save game."
+// says that neither was, and the previous pair stays as it was.
 void SaveGame();
+// At start-up, with no other game in the folder: what a SAVE stopped on its way left is put in
+// place when it makes a whole pair, and every other temporary of the saved game goes.
+void TidySavedGame();
+
+// A game file and its palette file written as a pair, as SAVE writes LASTGAME.MOS and LASTGAME.PAL.
+struct GamePairFiles {
+  const char* game;
+  const char* gameNew;
+  const char* palette;
+  const char* paletteNew;
+};
+// TidySavedGame for another pair, whose palette file may hold up to extraBytes after the layout.
+void TidyGamePair(const GamePairFiles& files, size_t extraBytes);
+// The bytes SAVE would write for the game in progress; none when no board is built.
+std::vector<uint8_t> GameInProgressLayout();
+// The bytes of LASTGAME.PAL for the colours in force beside these saved-game bytes.
+std::array<uint8_t, SavedPaletteBytes> PaletteLayoutInForce(const std::vector<uint8_t>& savedGame);
+// Puts a game laid out as SAVE writes it in place, as LOAD does, without a message and without
+// telling the play events; false, with nothing changed, when the bytes are not such a game.
+bool InstallGameLayout(const std::vector<uint8_t>& bytes);
 // The LOAD command. The whole file is checked before anything changes; a damaged one changes
 // nothing.
 void LoadGame();

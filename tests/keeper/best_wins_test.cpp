@@ -2,12 +2,12 @@
 // meets in the folder.
 #include "keeper/best_wins.h"
 
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "keeper/score_keeper.h"
 #include "platform/dos_files.h"
@@ -101,6 +101,8 @@ class BestWinsFileTest : public PuzzleTest {
 TEST_F(BestWinsFileTest, WhatCannotBeReadOrIsTooLongIsLeftAloneAndTheWinGoesOn) {
   const fs::path outside = fs::absolute("../outside-" + std::to_string(getpid()));
   const std::string huge = "# " + std::string(BestWinsMostBytes, 'x') + "\r\n";
+  // Another holder of the lock file's name, as a game of an earlier version would be.
+  std::optional<FileLock> held;
   const struct {
     const char* name;
     std::function<void()> make;
@@ -110,7 +112,9 @@ TEST_F(BestWinsFileTest, WhatCannotBeReadOrIsTooLongIsLeftAloneAndTheWinGoesOn) 
       {"a FIFO", [] { ASSERT_EQ(mkfifo(BestWinsFile, 0644), 0); }, false},
       {"a folder", [] { fs::create_directory(BestWinsFile); }, false},
       {"a symlink to a device", [] { fs::create_symlink("/dev/zero", BestWinsFile); }, false},
-      {"the lock a symlink out of the folder", [&] { fs::create_symlink(outside, BestWinsLockFile); }, false},
+      {"the lock a symlink out of the folder", [&] { fs::create_symlink(outside, BestWinsLockFile); }, true},
+      {"the lock a folder", [] { fs::create_directory(BestWinsLockFile); }, true},
+      {"the lock held by another", [&] { held.emplace(BestWinsLockFile); }, true},
       {"BESTWINS.NEW a symlink out of the folder", [&] { fs::create_symlink(outside, BestWinsNewFile); },
        true},
       {"a record with 10 digits of pieces", [] { WriteHostFile(BestWinsFile, "CAT 2147483648 1 1\r\n"); },
@@ -118,14 +122,17 @@ TEST_F(BestWinsFileTest, WhatCannotBeReadOrIsTooLongIsLeftAloneAndTheWinGoesOn) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    held.reset();
     for (const char* name : {BestWinsFile, BestWinsNewFile, BestWinsLockFile}) fs::remove_all(name);
     WriteHostFile(outside, "the player's");
     c.make();
     const fs::file_type kind = fs::symlink_status(BestWinsFile).type();
+    const fs::file_type lockKind = fs::symlink_status(BestWinsLockFile).type();
     const std::string before = kind == fs::file_type::regular ? ReadHostFile(BestWinsFile) : "";
     Win("CAT", 12);
     EXPECT_TRUE(Score.solved);
     EXPECT_EQ(ReadHostFile(outside), "the player's");
+    EXPECT_EQ(fs::symlink_status(BestWinsLockFile).type(), lockKind) << "the lock's name is left as it was";
     if (c.recorded) {
       EXPECT_EQ(ReadHostFile(BestWinsFile), before + "CAT 25 12 0\r\n");
     } else {
@@ -135,38 +142,50 @@ TEST_F(BestWinsFileTest, WhatCannotBeReadOrIsTooLongIsLeftAloneAndTheWinGoesOn) 
       }
     }
   }
+  held.reset();
   for (const char* name : {BestWinsFile, BestWinsNewFile, BestWinsLockFile}) fs::remove_all(name);
   fs::remove(outside);
 }
 
-TEST_F(BestWinsFileTest, AWinOfAnotherGameInTheFolderMeanwhileIsKept) {
-  // This process stands for the other game: it has read the file under the lock and writes
-  // its record back a little later; the win of the child must wait for it and keep it.
-  WriteHostFile(BestWinsFile, "# mine\r\n");
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::fflush(nullptr);
-  // The child starts before the lock is taken, so that it holds no share of it.
-  const pid_t child = fork();
-  if (child == 0) {
-    char byte = 0;
-    if (read(go[0], &byte, 1) != 1) _exit(2);
-    Win("CAT", 12);
-    _exit(Score.solved ? 0 : 1);
+// Wins in a folder of their own leave nothing but the best wins beside the game's files.
+TEST_F(BestWinsFileTest, AWinLeavesOnlyTheBestWinsFile) {
+  Win("CAT", 12);
+  Win("DOG", 5);
+  EXPECT_EQ(HostNames(), std::vector<std::string>{BestWinsFile});
+  EXPECT_EQ(ReadHostFile(BestWinsFile), "CAT 25 12 0\r\nDOG 25 5 0\r\n");
+}
+
+// At start-up: the temporaries of wins of games that are gone and an empty lock file of an
+// earlier version go; a lock file with anything in it and the player's own files stay.
+TEST_F(BestWinsFileTest, TheStartTidiesWhatEarlierGamesLeft) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // host name, content
+    std::vector<std::string> after;
+  } cases[] = {
+      {"an empty lock and two temporaries",
+       {{"BESTWINS.LCK", ""}, {"BESTWINS.NEW.4242.1", "CAT 25"}, {"BESTWINS.NEW.7.12", ""}},
+       {}},
+      {"a lock with bytes", {{"BESTWINS.LCK", "mine"}}, {"BESTWINS.LCK"}},
+      {"names that are no temporary",
+       {{"BESTWINS.NEW", "x"},
+        {"BESTWINS.NEW.12", "x"},
+        {"BESTWINS.NEW.1.2.3", "x"},
+        {"BESTWINS.NEW.a.1", "x"}},
+       {"BESTWINS.NEW", "BESTWINS.NEW.1.2.3", "BESTWINS.NEW.12", "BESTWINS.NEW.a.1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : HostNames()) fs::remove_all(name);
+    for (const auto& [name, content] : c.files) WriteHostFile(name, content);
+    WriteHostFile(BestWinsFile, "CAT 25 12 0\r\n");
+    TidyBestWins();
+    std::vector<std::string> after = c.after;
+    after.push_back(BestWinsFile);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(HostNames(), after);
+    EXPECT_EQ(ReadHostFile(BestWinsFile), "CAT 25 12 0\r\n");
   }
-  std::optional<FileLock> other(BestWinsLockFile);
-  ASSERT_TRUE(other->Held());
-  const std::string read = ReadHostFile(BestWinsFile);
-  ASSERT_EQ(write(go[1], "g", 1), 1);
-  poll(nullptr, 0, 300);
-  WriteHostFile(BestWinsFile, UpdateBestWins(read, {"DOG", 25, 5, 5}).text);
-  other.reset();
-  close(go[0]);
-  close(go[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadHostFile(BestWinsFile), "# mine\r\nDOG 25 5 5\r\nCAT 25 12 0\r\n");
 }
 
 }  // namespace

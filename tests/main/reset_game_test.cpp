@@ -176,8 +176,7 @@ TEST(FreshGameTest, AfterAWholeGameTheResetGameIsAFreshStart) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the fresh probe failed: " << status;
   const std::vector<std::string> names = FileNames(fresh);
-  ASSERT_EQ(names.size(), 17u)
-      << "13 records, how the probe ended, the saved game, the best wins and their lock";
+  ASSERT_EQ(names.size(), 16u) << "13 records, how the probe ended, the saved game and the best wins";
   EXPECT_EQ(ReadHostFile(fresh / "BESTWINS.TXT"), "LASTGAME 25 1 0\r\n");
 
   // The whole game: a picture, the 25-piece board with its labels, VIEW, SAVE, then in PLAY a

@@ -98,4 +98,44 @@ TEST(FileBeside, PutInPlaceWritesWholeOrNotAtAll) {
   }
 }
 
+// A placement that keeps what it replaced: the old file stays beside under a name of the
+// file's own form until Erase, and Undo gives the target's name back to what had it.
+TEST(FileBeside, APlacementKeepingTheReplacedFileCanBeTakenBack) {
+  ScratchDirectory scratch;
+  const std::string prefix = "OUT.NEW." + std::to_string(getpid()) + ".";
+  using Entries_ = std::vector<std::pair<std::string, std::string>>;
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "over a file" : "on a free name");
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    if (taken) WriteHostFile("OUT.PCX", "old");
+    {
+      FileBeside file;
+      ASSERT_TRUE(file.Create("OUT.NEW"));
+      ASSERT_TRUE(file.Write(reinterpret_cast<const uint8_t*>("new"), 3));
+      ASSERT_EQ(file.PutInPlace("OUT.PCX", FileBeside::Placement::KeepReplaced), FileBeside::Outcome::Placed);
+      EXPECT_EQ(ReadHostFile("OUT.PCX"), "new");
+      if (taken) {
+        ASSERT_EQ(file.Replaced().rfind(prefix, 0), 0u) << file.Replaced();
+        EXPECT_EQ(Entries(), (Entries_{{file.Replaced(), "old"}, {"OUT.PCX", "new"}}));
+      } else {
+        EXPECT_EQ(file.Replaced(), "");
+      }
+      ASSERT_TRUE(file.Undo());
+      EXPECT_EQ(Entries().size(), taken ? 2u : 1u) << "the new file is a temporary again";
+      if (taken) {
+        EXPECT_EQ(ReadHostFile("OUT.PCX"), "old");
+      }
+    }
+    EXPECT_EQ(Entries(), (taken ? Entries_{{"OUT.PCX", "old"}} : Entries_{})) << "the temporary goes";
+    // Placed and not taken back: only the new file stays.
+    {
+      FileBeside file;
+      ASSERT_TRUE(file.Create("OUT.NEW"));
+      ASSERT_TRUE(file.Write(reinterpret_cast<const uint8_t*>("new"), 3));
+      ASSERT_EQ(file.PutInPlace("OUT.PCX", FileBeside::Placement::KeepReplaced), FileBeside::Outcome::Placed);
+    }
+    EXPECT_EQ(Entries(), (Entries_{{"OUT.PCX", "new"}}));
+  }
+}
+
 }  // namespace

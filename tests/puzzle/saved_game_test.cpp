@@ -632,20 +632,149 @@ TEST_F(SavedGameTest, ASavedGameLoadsInANewProcess) {
   EXPECT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.MOS", "LASTGAME.PAL", "out.txt", "run.rep"}));
 }
 
-// The palette could not be written beside a saved game: the game is saved all the same, without
-// a message, and the colours of the game it replaced go with it.
-TEST_F(SavedGameTest, ColoursThatCannotBeWrittenLeaveNoneOfAnotherGame) {
-  SetUpGame(Kind25(), 7, 6, 71);
-  SaveGame();
-  ASSERT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.MOS", "LASTGAME.PAL"}));
-  SetUpGame(Kind100(), 37, 6, 72);
-  {
-    const ScopedFileFault full({FileFaultKind::Write, SavedPaletteNewFile, 3});
-    SaveGame();
+// SAVE puts the game and its colours in place together, or neither: a fault at any step of
+// either file keeps the pair that was there (or none), says so, and leaves no temporary.
+TEST_F(SavedGameTest, AGameAndItsColoursArePutInPlaceTogetherOrNeither) {
+  const struct Case {
+    const char* name;
+    FileFault fault;
+  } cases[] = {
+      {"no room for the colours", {FileFaultKind::Write, SavedPaletteNewFile, 0}},
+      {"the colours cut short", {FileFaultKind::Write, SavedPaletteNewFile, 3}},
+      {"the game cut short", {FileFaultKind::Write, SavedGameNewFile, 155000}},
+      {"the game cannot take its place", {FileFaultKind::Replace, SavedGameFile, 0}},
+      {"the colours cannot take their place", {FileFaultKind::Replace, SavedPaletteFile, 0}},
+  };
+  for (const Case& c : cases) {
+    for (const bool previousPair : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (previousPair ? ", over a saved game" : ", the first SAVE"));
+      ResetPuzzleState();
+      for (const std::string& name : HostNames()) fs::remove_all(name);
+      if (previousPair) {
+        SetUpGame(Kind25(), 7, 6, 71);
+        SaveGame();
+      }
+      const std::vector<std::string> namesBefore = HostNames();
+      const std::string game = previousPair ? ReadHostFile(SavedGameFile) : "";
+      const std::string palette = previousPair ? ReadHostFile(SavedPaletteFile) : "";
+      SetUpGame(Kind100(), 37, 6, 72);
+      host.delays.clear();
+      host.visualAtDelay.clear();
+      const GameSnapshot before = GameSnapshot::Take();
+      {
+        const ScopedFileFault fault(c.fault);
+        SaveGame();
+      }
+      EXPECT_TRUE(PopupShown(0, "ERROR:", "Cannot save game."));
+      EXPECT_EQ(host.delays.size(), 1u);
+      EXPECT_EQ(GameSnapshot::Take().Differences(before), "");
+      EXPECT_EQ(HostNames(), namesBefore) << "the old pair, or none, and no temporary";
+      if (previousPair) {
+        EXPECT_TRUE(ReadHostFile(SavedGameFile) == game);
+        EXPECT_TRUE(ReadHostFile(SavedPaletteFile) == palette);
+      }
+      // With the fault gone the same game saves, with colours that belong to it.
+      SaveGame();
+      EXPECT_EQ(host.delays.size(), 1u);
+      const std::string saved = ReadHostFile(SavedGameFile);
+      EXPECT_TRUE(saved == LaidOut(Kind100(), ActivePageData()));
+      const std::string colours = ReadHostFile(SavedPaletteFile);
+      EXPECT_TRUE(
+          SavedPaletteCodes({colours.begin(), colours.end()}, {saved.begin(), saved.end()}).has_value());
+      EXPECT_EQ(HostNames(), (std::vector<std::string>{"LASTGAME.MOS", "LASTGAME.PAL"}));
+    }
   }
-  EXPECT_TRUE(host.delays.empty()) << "no message";
-  EXPECT_TRUE(ReadHostFile("LASTGAME.MOS") == LaidOut(Kind100(), ActivePageData()));
-  EXPECT_EQ(HostNames(), std::vector<std::string>{"LASTGAME.MOS"});
+}
+
+// What a SAVE stopped at any step leaves, put right at the next start: a whole new pair goes in
+// place, colours that belong to the saved game follow it, and every other temporary goes.
+TEST_F(SavedGameTest, TheStartPutsRightWhatAStoppedSaveLeft) {
+  // Two saved games and their colours, as SAVE lays them out.
+  SetUpGame(Kind25(), 7, 6, 81);
+  SaveGame();
+  const std::string oldGame = ReadHostFile(SavedGameFile), oldColours = ReadHostFile(SavedPaletteFile);
+  SetUpGame(Kind100(), 37, 6, 82);
+  GamePalette.colors[3] = 40;
+  SaveGame();
+  const std::string newGame = ReadHostFile(SavedGameFile), newColours = ReadHostFile(SavedPaletteFile);
+  ASSERT_NE(oldColours, newColours);
+  std::string damagedColours = newColours;
+  damagedColours[12] = static_cast<char>(damagedColours[12] ^ 1);
+  const std::string gameTemp = "LASTGAME.NEW.4242.1", keptTemp = "LASTGAME.NEW.4242.3",
+                    coloursTemp = "LASTPAL.NEW.4242.2";
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  const struct Case {
+    const char* name;
+    Files files;
+    std::optional<std::string> game, colours;  // what LASTGAME.MOS and LASTGAME.PAL hold after
+  } cases[] = {
+      {"stopped before a temporary was whole",
+       {{SavedGameFile, oldGame}, {SavedPaletteFile, oldColours}, {gameTemp, newGame.substr(0, 80000)}},
+       oldGame,
+       oldColours},
+      {"stopped with the new game whole and its colours not yet",
+       {{SavedGameFile, oldGame}, {SavedPaletteFile, oldColours}, {gameTemp, newGame}, {coloursTemp, ""}},
+       oldGame,
+       oldColours},
+      {"stopped with both new files whole",
+       {{SavedGameFile, oldGame},
+        {SavedPaletteFile, oldColours},
+        {gameTemp, newGame},
+        {coloursTemp, newColours}},
+       newGame,
+       newColours},
+      {"stopped with the new game in place",
+       {{SavedGameFile, newGame},
+        {SavedPaletteFile, oldColours},
+        {keptTemp, oldGame},
+        {coloursTemp, newColours}},
+       newGame,
+       newColours},
+      {"stopped with both in place",
+       {{SavedGameFile, newGame}, {SavedPaletteFile, newColours}, {keptTemp, oldGame}},
+       newGame,
+       newColours},
+      {"the first SAVE stopped with both new files whole",
+       {{gameTemp, newGame}, {coloursTemp, newColours}},
+       newGame,
+       newColours},
+      {"colours alone of no saved game", {{coloursTemp, newColours}}, std::nullopt, std::nullopt},
+      {"colours whose CRC is damaged",
+       {{SavedGameFile, newGame}, {SavedPaletteFile, oldColours}, {coloursTemp, damagedColours}},
+       newGame,
+       oldColours},
+      {"two stopped games",
+       {{SavedGameFile, newGame},
+        {SavedPaletteFile, oldColours},
+        {"LASTGAME.NEW.17.1", oldGame},
+        {"LASTPAL.NEW.17.2", newColours.substr(0, 7)},
+        {coloursTemp, newColours}},
+       newGame,
+       newColours},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : HostNames()) fs::remove_all(name);
+    for (const auto& [name, content] : c.files) WriteHostFile(name, content);
+    // Names of the player's own that only look like temporaries stay.
+    for (const char* name : {"LASTGAME.NEW", "LASTGAME.NEW.1", "LASTPAL.NEW.1.x", "lastgame.new.1.2"})
+      WriteHostFile(name, "mine");
+    TidySavedGame();
+    std::vector<std::string> expected = {"LASTGAME.NEW", "LASTGAME.NEW.1", "LASTPAL.NEW.1.x",
+                                         "lastgame.new.1.2"};
+    if (c.game) expected.push_back(SavedGameFile);
+    if (c.colours) expected.push_back(SavedPaletteFile);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(HostNames(), expected);
+    if (c.game) {
+      EXPECT_TRUE(ReadHostFile(SavedGameFile) == *c.game);
+    }
+    if (c.colours) {
+      EXPECT_TRUE(ReadHostFile(SavedPaletteFile) == *c.colours);
+    }
+    for (const char* name : {"LASTGAME.NEW", "LASTGAME.NEW.1", "LASTPAL.NEW.1.x", "lastgame.new.1.2"})
+      EXPECT_EQ(ReadHostFile(name), "mine");
+  }
 }
 
 // A headless shot as its file holds it: the colour number of every pixel and the 16 colours.

@@ -1,18 +1,23 @@
 // Whole files: the existence tests, erase, and the one atomic write, which puts a new file in the
 // place of the old in one step.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dos.h"
 #include "platform/dos_files.h"
+#include "platform/files/fault_points.h"
 #include "platform/files/folder_listing.h"
 #include "platform/files/host_lookup.h"
 #include "platform/files/io_check.h"
 #include "platform/files/text_files.h"
 #include "platform/plain/atomic_file.h"
+#include "platform/plain/dos_names.h"
 
 using namespace file_services;
 
@@ -68,7 +73,12 @@ void RewriteTemporary(TextFile& f, FileBeside& temporary) {
 }
 
 // Puts the closed temporary of f in the place of target, as WriteFileInPlace says.
-void ReplaceWithTemporary(const TextFile& f, FileBeside& temporary, const std::string& target) {
+void ReplaceWithTemporary(const TextFile& f, FileBeside& temporary, const std::string& target,
+                          FileBeside::Placement placement = FileBeside::Placement::Replace) {
+  if (FaultFor(FileFaultKind::Replace, target)) {
+    Fail(AccessDeniedError, "replace", target);
+    return;
+  }
   const HostFile to = LocateFile(target);
   if (to.error == PathNotFoundError || !to.hasName) {
     Fail(PathNotFoundError, "replace", target);
@@ -79,8 +89,7 @@ void ReplaceWithTemporary(const TextFile& f, FileBeside& temporary, const std::s
     return;
   }
   NoteOwnChange();
-  switch (temporary.PutInPlace(to.error == 0 ? to.path : NewFilePath(to, target),
-                               FileBeside::Placement::Replace)) {
+  switch (temporary.PutInPlace(to.error == 0 ? to.path : NewFilePath(to, target), placement)) {
     case FileBeside::Outcome::Placed: return;
     case FileBeside::Outcome::SyncFailed: Fail(DiskWriteError, "replace", f.name); return;
     case FileBeside::Outcome::RenameFailed: Fail(DosErrorFromErrno(errno), "replace", target); return;
@@ -88,25 +97,125 @@ void ReplaceWithTemporary(const TextFile& f, FileBeside& temporary, const std::s
   }
 }
 
-}  // namespace
-
-bool WriteFileInPlace(const std::string& name, const std::string& newName,
-                      const std::function<void(TextFile&)>& write) {
-  IoCheckingOff checkingOff;
-  TextFile f;
+// Writes f's temporary whole and closes it: false, with the temporary gone, when it failed.
+bool WriteTemporary(TextFile& f, FileBeside& temporary, const std::string& newName,
+                    const std::function<void(TextFile&)>& write) {
   Assign(f, newName);
-  FileBeside temporary;
   RewriteTemporary(f, temporary);
   if (IOResult() != 0) return false;
   write(f);
   // A failed write blocks the operations after it, so one look at the end tells.
   Close(f);
-  int error = IOResult();
-  if (error == 0) {
-    ReplaceWithTemporary(f, temporary, name);
-    error = IOResult();
+  if (IOResult() == 0) return true;
+  CloseSilently(f);
+  NoteOwnChange();
+  temporary.Erase();
+  IOResult();
+  return false;
+}
+
+// Erases the temporaries, and what they keep, after a write in place that failed.
+void EraseTemporaries(TextFile& first, FileBeside& firstFile, TextFile& second, FileBeside& secondFile) {
+  CloseSilently(first);
+  CloseSilently(second);
+  NoteOwnChange();
+  firstFile.Erase();
+  secondFile.Erase();
+  IOResult();
+}
+
+}  // namespace
+
+bool WritePairInPlace(const FileInPlace& first, const FileInPlace& second) {
+  IoCheckingOff checkingOff;
+  TextFile firstText, secondText;
+  FileBeside firstFile, secondFile;
+  if (!WriteTemporary(firstText, firstFile, first.newName, first.write)) return false;
+  if (!WriteTemporary(secondText, secondFile, second.newName, second.write) || !firstFile.Sync() ||
+      !secondFile.Sync()) {
+    EraseTemporaries(firstText, firstFile, secondText, secondFile);
+    return false;
   }
-  if (error == 0) return true;
+  // The first in place keeps the file it replaced, so that it can go back if the second cannot.
+  ReplaceWithTemporary(firstText, firstFile, first.name, FileBeside::Placement::KeepReplaced);
+  if (IOResult() != 0) {
+    EraseTemporaries(firstText, firstFile, secondText, secondFile);
+    return false;
+  }
+  ReplaceWithTemporary(secondText, secondFile, second.name);
+  if (IOResult() != 0) {
+    NoteOwnChange();
+    firstFile.Undo();
+    EraseTemporaries(firstText, firstFile, secondText, secondFile);
+    return false;
+  }
+  // Both in place: the replaced first file goes.
+  NoteOwnChange();
+  firstFile.Erase();
+  return true;
+}
+
+std::vector<std::string> LeftTemporaries(const std::string& newName) {
+  std::vector<std::string> names;
+  const std::string prefix = AsciiUpper(newName) + ".";
+  DIR* stream = opendir(".");
+  if (stream == nullptr) return names;
+  CountFolderRead();
+  // NEWNAME, then the process id and the number, each of digits only.
+  const auto digitsThenPoint = [](const char* s, char end) {
+    const char* p = s;
+    while (*p >= '0' && *p <= '9') ++p;
+    return p != s && *p == end ? p : nullptr;
+  };
+  while (const dirent* entry = readdir(stream)) {
+    struct stat info {};
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0 || lstat(entry->d_name, &info) != 0 ||
+        !S_ISREG(info.st_mode))
+      continue;
+    const char* pid = entry->d_name + prefix.size();
+    if (const char* point = digitsThenPoint(pid, '.'); point != nullptr && digitsThenPoint(point + 1, '\0'))
+      names.emplace_back(entry->d_name);
+  }
+  closedir(stream);
+  return names;
+}
+
+bool PutFileInPlace(const std::string& from, const std::string& name) {
+  const HostFile source = LocateFile(from);
+  const HostFile to = LocateFile(name);
+  if (source.error != 0 || !source.isRegular || !to.hasName ||
+      (to.error != 0 && to.error != FileNotFoundError))
+    return false;
+  if (to.error == 0 && (to.isDirectory || to.readOnly)) return false;
+  NoteOwnChange();
+  const std::string target = to.error == 0 ? to.path : NewFilePath(to, name);
+  if (std::rename(source.path.c_str(), target.c_str()) != 0) return false;
+  // The new name reaches the disk before anything is done on it.
+  const int folder =
+      open(to.directory.empty() ? "." : to.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return true;
+}
+
+bool RenameFileWhereNone(const std::string& from, const std::string& name) {
+  const HostFile source = LocateFile(from);
+  const HostFile to = LocateFile(name);
+  if (source.error != 0 || !to.hasName || to.error != FileNotFoundError) return false;
+  NoteOwnChange();
+  return RenameWhereNone(source.path, NewFilePath(to, name));
+}
+
+bool WriteFileInPlace(const std::string& name, const std::string& newName,
+                      const std::function<void(TextFile&)>& write) {
+  IoCheckingOff checkingOff;
+  TextFile f;
+  FileBeside temporary;
+  if (!WriteTemporary(f, temporary, newName, write)) return false;
+  ReplaceWithTemporary(f, temporary, name);
+  if (IOResult() == 0) return true;
   // Only the temporary this write made goes; a file of newName's own name is never touched.
   CloseSilently(f);
   NoteOwnChange();

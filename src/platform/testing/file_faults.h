@@ -13,6 +13,7 @@ enum class FileFaultKind {
   Write,          // a write is cut short after afterBytes bytes of the file: error 101
   Read,           // a read fails once afterBytes bytes of the file have been read: error 100
   ListDirectory,  // listing the folder fails, as for a folder that cannot be read
+  Replace,        // a new file cannot take the named file's place: error 5
 };
 struct FileFault {
   FileFaultKind kind = FileFaultKind::None;

@@ -137,9 +137,9 @@ TEST_F(ProgramTest, TheHelpNamesEveryOptionTheProgramTakes) {
     words >> name >> value;
     (value.empty() ? plain : taking).push_back(name);
   }
-  EXPECT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines.size(), 12u);
   EXPECT_EQ(taking, (std::vector<std::string>{"--scale", "--aspect", "--record", "--replay", "--dir"}));
-  EXPECT_EQ(plain, (std::vector<std::string>{"--fullscreen", "--headless"}));
+  EXPECT_EQ(plain, (std::vector<std::string>{"--fullscreen", "--fresh", "--headless"}));
   for (const std::string& option : taking) {
     SCOPED_TRACE(option);
     ExpectOutcome(Run(option), 2, "tesselimbra: " + option + " needs a value\nusage:");

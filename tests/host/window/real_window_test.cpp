@@ -655,6 +655,100 @@ TEST_F(RealWindowTest, AWholeGameByKeysAloneFromPatternsToTheWin) {
   EXPECT_EQ(GameMessages(ReadHostFile(dir / "err.txt")), "");
 }
 
+// Every way out of a window keeps the game in progress in the saved game's layout beside it
+// (SAVE's file of the same moment holds the same bytes), --fresh starts without it and leaves it
+// kept, and the next start brings it back, as SAVE then shows.
+enum class How { Exit, Close, CtrlQ, Signal, LaterKill };
+struct WayOut {
+  const char* id;
+  const char* name;
+  How how;
+  int signal;
+};
+void PrintTo(const WayOut& way, std::ostream* os) { *os << way.name; }
+class WindowWayOutTest : public RealWindowTest, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(WindowWayOutTest, KeepsTheGameForTheNextStart) {
+  const WayOut& way = GetParam();
+  const Click save{50, 125, 500}, exitClick{50, 205, 300};
+  {
+    SCOPED_TRACE(way.name);
+    for (const char* name : {"LASTGAME.MOS", "LASTGAME.PAL", "RESUME.MOS", "RESUME.PAL"})
+      fs::remove(dir / name);
+    const pid_t game = StartGame({"--aspect", "1:1", "--scale", "1"});
+    const Window window = GameWindow();
+    ASSERT_NE(window, 0u) << "the window did not appear: " << ReadHostFile(dir / "err.txt");
+    // PATTERNS, BUILD of the 25-piece board, VIEW, SAVE.
+    for (size_t i = 0; i < 6; ++i) SessionClick(window, Session[i]);
+    SessionClick(window, Session[7]);
+    SessionClick(window, save);
+    switch (way.how) {
+      case How::Exit: ClickAt(window, true, exitClick); break;
+      case How::Close: {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window;
+        close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, window, False, NoEventMask, &close);
+        XSync(x, False);
+        break;
+      }
+      case How::CtrlQ: TapKeys({XK_Control_L, XK_q}); break;
+      case How::Signal: ::kill(game, way.signal); break;
+      case How::LaterKill:
+        Pause(11000);
+        ::kill(game, way.signal);
+        break;
+    }
+    ASSERT_EQ(WaitForExit(game), way.how == How::LaterKill ? -1 : 0);
+    const std::string saved = ReadHostFile(dir / "LASTGAME.MOS"),
+                      savedColours = ReadHostFile(dir / "LASTGAME.PAL");
+    ASSERT_EQ(saved.size(), 155776u);
+    EXPECT_TRUE(ReadHostFile(dir / "RESUME.MOS") == saved);
+    const std::string kept = ReadHostFile(dir / "RESUME.PAL");
+    EXPECT_EQ(kept.substr(0, 15), savedColours) << "the same colours, tied to the same bytes";
+    // The thumbnail shown by VIEW, which came after the board's first write, is kept too.
+    EXPECT_NE(kept.find(" 0 1 COFFEE\r\n", 15), std::string::npos) << kept.substr(15);
+    if (way.how != How::Exit) return;
+
+    // A fresh start shows no board and leaves the kept game where it is.
+    fs::remove(dir / "LASTGAME.MOS");
+    fs::remove(dir / "LASTGAME.PAL");
+    const pid_t fresh = StartGame({"--aspect", "1:1", "--scale", "1", "--fresh"});
+    const Window freshWindow = GameWindow();
+    ASSERT_NE(freshWindow, 0u);
+    SessionClick(freshWindow, save);
+    ClickAt(freshWindow, true, exitClick);
+    ASSERT_EQ(WaitForExit(fresh), 0);
+    EXPECT_FALSE(fs::exists(dir / "LASTGAME.MOS")) << "SAVE found no board";
+    EXPECT_TRUE(ReadHostFile(dir / "RESUME.MOS") == saved);
+    EXPECT_EQ(ReadHostFile(dir / "RESUME.PAL"), kept);
+
+    // The next start brings it back: SAVE writes it again.
+    const pid_t next = StartGame({"--aspect", "1:1", "--scale", "1"});
+    const Window nextWindow = GameWindow();
+    ASSERT_NE(nextWindow, 0u);
+    SessionClick(nextWindow, save);
+    ClickAt(nextWindow, true, exitClick);
+    ASSERT_EQ(WaitForExit(next), 0);
+    EXPECT_TRUE(ReadHostFile(dir / "LASTGAME.MOS") == saved);
+    EXPECT_EQ(ReadHostFile(dir / "LASTGAME.PAL"), savedColours);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayOut, WindowWayOutTest,
+    ::testing::Values(
+        WayOut{"SigkillLater", "SIGKILL 11 s after the last change", How::LaterKill, SIGKILL},
+        WayOut{"Exit", "EXIT", How::Exit, 0}, WayOut{"CloseMessage", "the close message", How::Close, 0},
+        WayOut{"CtrlQ", "Ctrl+Q", How::CtrlQ, 0}, WayOut{"Sigterm", "SIGTERM", How::Signal, SIGTERM},
+        WayOut{"Sigint", "SIGINT", How::Signal, SIGINT}, WayOut{"Sighup", "SIGHUP", How::Signal, SIGHUP},
+        WayOut{"Sigquit", "SIGQUIT", How::Signal, SIGQUIT}),
+    [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.id); });
+
 #else
 
 TEST(RealWindowTest, NeedsTheWindowHostAndX11) {
