@@ -151,13 +151,14 @@ platform/face              1    -
 platform/hosting           2    walled
 platform/testing           2    walled
 platform/desktop.h         2    walled
+platform/files_in_place.h  2    walled
 platform/sources           2    walled
 mouse                      3    -
 picture                    3    -
 shell                      4    -
 files                      5    -
-puzzle                     6    -
-keeper                     7    -       platform/desktop.h
+puzzle                     6    -       platform/files_in_place.h
+keeper                     7    -       platform/desktop.h platform/files_in_place.h
 main                       8    -
 app                        9    walled
 host                       9    walled
@@ -176,6 +177,7 @@ check_graph() {
       if (p ~ /^platform\/hosting\//) return "platform/hosting"
       if (p ~ /^platform\/testing\//) return "platform/testing"
       if (p == "platform/desktop.h") return "platform/desktop.h"
+      if (p == "platform/files_in_place.h") return "platform/files_in_place.h"
       if (p ~ /^platform\/[^\/]+\/./) return "platform/sources"
       if (p ~ /^platform\/[^\/]+\.h$/) return "platform/face"
       if (p ~ /^platform\//) return "platform/sources"
@@ -230,20 +232,24 @@ mapfile -t graphed < <(sources src; sources tools/convert | grep -v '^tools/conv
 # Nor does a game file name what the platform's other faces and its inner rooms declare, as its
 # own declaration would let it call them: the functions and types declared at the top level of the
 # headers of every folder of src/platform (hosting, testing, plain, the file services' inner
-# functions) that the game face does not declare as well, and, but for the keeper's, those of
-# platform/desktop.h.
+# functions) that the game face does not declare as well; but for the keeper's, those of
+# platform/desktop.h; and but for the saved game's and the keeper's, those of
+# platform/files_in_place.h.
 declared() { sed -E 's@//.*@@' "$@" | grep -E '^[A-Za-z]' | grep -oE '\<[A-Z][A-Za-z0-9_]*\>[[:space:]]*[({]|\<(class|struct|enum class|using)[[:space:]]+[A-Z][A-Za-z0-9_]*' |
   grep -oE '[A-Z][A-Za-z0-9_]*' | sort -u; }
-mapfile -t face_headers < <(sources src/platform | grep -E '^src/platform/[^/]+\.h$' | grep -v -e forbidden.h -e desktop.h)
+mapfile -t face_headers < <(sources src/platform | grep -E '^src/platform/[^/]+\.h$' | grep -v -e forbidden.h -e desktop.h -e files_in_place.h)
 mapfile -t other_headers < <(sources src/platform | grep -E '^src/platform/[^/]+/.+\.h$')
 hidden=$(comm -23 <(declared "${other_headers[@]}") <(declared "${face_headers[@]}") | paste -sd'|')
 # The namespaces those headers open (the file services' own) are theirs too.
 inner_namespaces=$(sed -nE 's/^namespace ([a-z_]+) \{.*/\1/p' "${other_headers[@]}" | sort -u | paste -sd'|')
 [ -z "$inner_namespaces" ] || hidden=${hidden:+$hidden|}$inner_namespaces
 desktop=$(comm -23 <(declared src/platform/desktop.h) <(declared "${face_headers[@]}") | paste -sd'|')
+in_place=$(comm -23 <(declared src/platform/files_in_place.h) <(declared "${face_headers[@]}") | paste -sd'|')
 mapfile -t not_keeper < <(except "${game[@]}" -- src/keeper)
+mapfile -t not_keeping < <(except "${game[@]}" -- src/keeper src/puzzle/saved_game.cpp src/puzzle/saved_game.h)
 if { [ -n "$hidden" ] && matches "$(word "$hidden")" "${game[@]}"; } ||
-  { [ -n "$desktop" ] && matches "$(word "$desktop")" "${not_keeper[@]}"; }; then
+  { [ -n "$desktop" ] && matches "$(word "$desktop")" "${not_keeper[@]}"; } ||
+  { [ -n "$in_place" ] && matches "$(word "$in_place")" "${not_keeping[@]}"; }; then
   echo "check-source: the game names what only the hosts or the tests may use"; status=1
 fi
 if ! check_graph "${graphed[@]}"; then

@@ -1,11 +1,7 @@
 // Command line: the window by default, or a headless run from a replay file.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -13,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/entry.h"
 #include "app/folder_lock.h"
 #include "app/player_folder.h"
 #include "host/headless/headless_host.h"
@@ -21,8 +18,6 @@
 #include "host/window/message_box.h"
 #endif
 #include "host/common/printable.h"
-#include "host/common/replay.h"
-#include "host/common/replay_file.h"
 #include "host/common/replay_recorder.h"
 #include "host/common/stop_signals.h"
 #include "host/png/shot_files.h"
@@ -229,16 +224,7 @@ bool WriteShotFile(const ShotPicture& shot, std::string& error) {
 bool EnterPlayerFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::string message;
-  const FolderOutcome outcome = PreparePlayerFolder(folder, BundledPicturesFolder(executable), message);
-  if (!message.empty()) std::cerr << "tesselimbra: " << Printable(message) << "\n";
-  if (outcome == FolderOutcome::Failed) return false;
-  if (::chdir(folder.c_str()) != 0) {
-    std::cerr << "tesselimbra: cannot enter the folder " << Printable(folder.string()) << ": "
-              << std::strerror(errno) << "\n";
-    return false;
-  }
-  return true;
+  return EnterFolder(folder, BundledPicturesFolder(executable));
 }
 
 // The folder named with --dir, or the player's folder for a window; a headless run without
@@ -269,15 +255,10 @@ bool TakeFolder(FolderLock& folderLock, [[maybe_unused]] const CommandLine& line
 }
 
 int RunHeadless(const CommandLine& line, const std::string& replayPath) {
-  std::string text, error;
-  if (!ReadReplayFile(replayPath, text, error))
-    return Refuse("cannot read the replay " + Printable(line.replayFile) + ": " + error);
-  Replay replay;
-  if (!ParseReplay(text, replay, error)) return Refuse(Printable(line.replayFile) + ": " + error);
-  text = std::string();
-  CatchStopSignals();
-  HeadlessHost host(std::move(replay), WriteShotFile);
-  return RunGame(host);
+  return RunReplayFile(replayPath, line.replayFile, WriteShotFile, [] {
+    CatchStopSignals();
+    return true;
+  });
 }
 
 #if TESSELIMBRA_WINDOW

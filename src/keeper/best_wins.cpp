@@ -4,6 +4,7 @@
 
 #include "files/file_list.h"
 #include "platform/dos_files.h"
+#include "platform/files_in_place.h"
 
 namespace {
 

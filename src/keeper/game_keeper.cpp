@@ -8,6 +8,7 @@
 #include "picture/game_palette.h"
 #include "platform/desktop.h"
 #include "platform/dos_files.h"
+#include "platform/files_in_place.h"
 #include "platform/graph.h"
 #include "puzzle/numbers.h"
 #include "puzzle/puzzle_state.h"

@@ -13,6 +13,7 @@
 #include "picture/game_palette.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
+#include "platform/files_in_place.h"
 #include "platform/graph.h"
 #include "puzzle/move_history.h"
 #include "puzzle/numbers.h"

@@ -2,7 +2,10 @@
 // meets in the folder.
 #include "keeper/best_wins.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -102,7 +105,14 @@ TEST_F(BestWinsFileTest, WhatCannotBeReadOrIsTooLongIsLeftAloneAndTheWinGoesOn) 
   const fs::path outside = fs::absolute("../outside-" + std::to_string(getpid()));
   const std::string huge = "# " + std::string(BestWinsMostBytes, 'x') + "\r\n";
   // Another holder of the lock file's name, as a game of an earlier version would be.
-  std::optional<FileLock> held;
+  struct HeldLock {
+    int fd = -1;
+    explicit HeldLock(const char* name) : fd(open(name, O_RDWR | O_CREAT, 0644)) {
+      EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldLock() { close(fd); }
+  };
+  std::optional<HeldLock> held;
   const struct {
     const char* name;
     std::function<void()> make;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/files_in_place.h"
 #include "platform/plain/dos_names.h"
 #include "platform/testing/file_faults.h"
 #include "platform/testing/platform_state.h"
@@ -1253,24 +1254,6 @@ TEST_F(DosFilesTest, TemporariesGetNamesOfTheirOwnAndEraseOnlyThemselves) {
   EXPECT_EQ(ReadHostFile("OTHER.SAV"), "other");
   EXPECT_EQ(ReadHostFile("GAME.NEW"), "someone else's");
   EXPECT_EQ(HostNames(), (std::vector<std::string>{"GAME.NEW", "GAME.SAV", "OTHER.SAV"}));
-}
-
-TEST_F(DosFilesTest, AFileLockIsHeldByOneProcessAtATime) {
-  FileLock lock("GAME.LCK");
-  ASSERT_TRUE(lock.Held());
-  EXPECT_TRUE(fs::is_regular_file("GAME.LCK"));
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    FileLock other("game.lck");
-    _exit(other.Held() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the second holder waits and gives up";
-  fs::remove("GAME.LCK");
-  fs::create_symlink("/dev/null", "GAME.LCK");
-  EXPECT_FALSE(FileLock("GAME.LCK").Held()) << "never through a symlink";
 }
 
 // Runs the body with the folder's change reports followed and, again, with them ignored, so

@@ -2,9 +2,10 @@
 # program on the same game, platform and host libraries as the native build, linked with ASYNCIFY
 # into site/tesselimbra.js and tesselimbra.wasm, the bundled pictures packed beside them.
 
-# The player's folder code of src/app, its bundled pictures at /bundled in the browser's file system.
-add_library(web_app STATIC src/app/player_folder.cpp)
+# The player's folder and the entries' shared code of src/app, its bundled pictures at /bundled in the browser's file system.
+add_library(web_app STATIC src/app/player_folder.cpp src/app/entry.cpp)
 target_include_directories(web_app PUBLIC src)
+target_link_libraries(web_app PUBLIC game headless_host host_common)
 target_compile_definitions(web_app PRIVATE TESSELIMBRA_DATA_FROM_BIN="../share/tesselimbra"
   TESSELIMBRA_SOURCE_PICTURES="/bundled")
 

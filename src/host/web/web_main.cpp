@@ -1,16 +1,12 @@
 // The browser program: the game in the player's folder, which the page keeps in IndexedDB, or a
 // replay on the virtual clock whose shots go to the page.
 #include <emscripten.h>
-#include <unistd.h>
 
 #include <array>
 #include <iostream>
 #include <string>
 
-#include "app/player_folder.h"
-#include "host/common/printable.h"
-#include "host/common/replay.h"
-#include "host/common/replay_file.h"
+#include "app/entry.h"
 #include "host/headless/headless_host.h"
 #include "host/web/web_host.h"
 #include "main/main_program.h"
@@ -29,18 +25,6 @@ constexpr const char* PlayerFolder = "/persist/tesselimbra";
 // A replay plays in a folder of its own, made the same way, that nothing keeps.
 constexpr const char* ReplayFolder = "/replay-run";
 
-bool EnterFolder(const std::string& folder) {
-  std::string message;
-  const FolderOutcome outcome = PreparePlayerFolder(folder, BundledFolder, message);
-  if (!message.empty()) std::cerr << "tesselimbra: " << Printable(message) << "\n";
-  if (outcome == FolderOutcome::Failed) return false;
-  if (::chdir(folder.c_str()) != 0) {
-    std::cerr << "tesselimbra: cannot enter the folder " << folder << "\n";
-    return false;
-  }
-  return true;
-}
-
 // Each shot's colour numbers, with the colours in force as RGB, handed to the page.
 bool HandShotToPage(const ShotPicture& shot, std::string&) {
   std::array<uint8_t, 48> rgb{};
@@ -56,23 +40,11 @@ bool HandShotToPage(const ShotPicture& shot, std::string&) {
 }
 
 int RunReplay(const std::string& path) {
-  std::string text, error;
-  if (!ReadReplayFile(path, text, error)) {
-    std::cerr << "tesselimbra: cannot read the replay " << Printable(path) << ": " << error << "\n";
-    return 2;
-  }
-  Replay replay;
-  if (!ParseReplay(text, replay, error)) {
-    std::cerr << "tesselimbra: " << Printable(path) << ": " << error << "\n";
-    return 2;
-  }
-  if (!EnterFolder(ReplayFolder)) return 2;
-  HeadlessHost host(std::move(replay), HandShotToPage);
-  return RunGame(host);
+  return RunReplayFile(path, path, HandShotToPage, [] { return EnterFolder(ReplayFolder, BundledFolder); });
 }
 
 int Play() {
-  if (!EnterFolder(PlayerFolder)) return 2;
+  if (!EnterFolder(PlayerFolder, BundledFolder)) return 2;
   WebHost host;
   return RunGame(host);
 }

@@ -16,6 +16,7 @@
 #include "platform/files/host_lookup.h"
 #include "platform/files/io_check.h"
 #include "platform/files/text_files.h"
+#include "platform/files_in_place.h"
 #include "platform/plain/atomic_file.h"
 #include "platform/plain/dos_names.h"
 
