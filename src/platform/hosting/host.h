@@ -2,7 +2,8 @@
 // The one seam between the platform and whatever runs it (a window or a replay).
 // The host delivers input through the notification calls of the mouse driver and the
 // keyboard, tells the time, waits, presents the visible page, shows what the program tells the
-// desktop (the title, whether PLAY runs) and offers the pictures the player handed over; nothing else.
+// desktop (the title, whether PLAY runs) and offers the pictures the player handed over; nothing
+// else.
 #include <cstdint>
 #include <string>
 
@@ -42,12 +43,12 @@ class Host {
   virtual int64_t SteadyMs() = 0;
   // The title of the window around the screen; a host without one keeps it for its shots.
   virtual void SetTitle(const std::string& title) = 0;
+  // Whether PLAY runs, for a host that shows PLAY's keys as buttons; the others have no use for it.
+  virtual void SetPlayRunning(bool) {}
   // The picture (its name without .PCX) that the player handed over from outside since the
   // program's last read of input, already in the folder, for the program to load now; empty when
   // there is none. A host without a desktop to hand files over has none.
   virtual std::string TakeOfferedPicture() { return {}; }
-  // Whether PLAY runs, for a host that shows PLAY's keys as buttons; the others have no use for it.
-  virtual void SetPlayRunning(bool) {}
 };
 
 void InstallHost(Host* host);
