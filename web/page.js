@@ -216,16 +216,6 @@
     for (const n of api.listFiles()) if (n.toUpperCase() === upper) return n;
     return null;
   }
-  // An 8.3 name for a picked picture, not taken yet: letters and digits of its name, then ~N.
-  function pictureName(original) {
-    let base = original.replace(/\.[^.]*$/, '').toUpperCase().replace(/[^A-Z0-9_-]/g, '').slice(0, 8) || 'PICTURE';
-    let name = base + '.PCX';
-    for (let n = 1; findFile(name) !== null; ++n) {
-      const suffix = '~' + n;
-      name = base.slice(0, 8 - suffix.length) + suffix + '.PCX';
-    }
-    return name;
-  }
   // What a button stored is said once it is on disk; a failed store says so itself. True when stored.
   async function store(done) {
     const stored = await Module.web.saveFiles();
@@ -238,28 +228,100 @@
     return playing && !api.ended;
   }
   function mebibytes(bytes) { return (bytes / 1048576).toFixed(1) + ' MiB'; }
-  document.getElementById('add-picture').addEventListener('change', async (event) => {
-    const file = event.target.files[0];
-    event.target.value = '';
-    canvas.focus();
-    if (!file || !mayUseFolder()) return;
-    // Refused before anything of it is read: no picture is that large.
-    if (file.size > largestPicture) {
-      say(file.name + ' is too big to be a picture (' + mebibytes(file.size) + '; a picture has at most ' +
-          mebibytes(largestPicture) + ')');
-      return;
-    }
-    const bytes = new Uint8Array(await file.arrayBuffer());
+  // ---- Pictures added: the button's files and files dropped on the page ----
+  // The largest file the picture converter reads at all, as it reads files on the desktop.
+  const largestPhoto = 1073741824;
+  // Why a file is refused before anything of it is read, by its size alone; empty when it is not.
+  function sizeRefusal(file) {
+    const pcx = /\.pcx$/i.test(file.name);
+    const largest = pcx ? largestPicture : largestPhoto;
+    if (file.size <= largest) return '';
+    return file.name + ' is too big to be a ' + (pcx ? 'picture' : 'photo') + ' (' + mebibytes(file.size) + '; a ' +
+        (pcx ? 'picture' : 'photo') + ' has at most ' + mebibytes(largest) + ')';
+  }
+  // The photo as the game's host asks for it (web_glue.js): a PCX file's bytes taken as they are,
+  // or the image the browser decodes, upright as its orientation says, a band of rows at a time.
+  async function openPhoto(file) {
+    const head = new Uint8Array(await file.slice(0, 128).arrayBuffer());
     // A PCX file starts with 0Ah and its version and encoding bytes.
-    if (bytes.length < 128 || bytes[0] !== 0x0a || bytes[2] !== 1) {
-      say(file.name + ' is not a PCX picture');
-      return;
+    if (head.length === 128 && head[0] === 0x0a && head[2] === 1) {
+      if (file.size > largestPicture) return {reason: sizeRefusal(file) || 'too big to be a picture'};
+      return {bytes: new Uint8Array(await file.arrayBuffer())};
     }
-    const name = pictureName(file.name);
-    Module.FS.writeFile(folder + '/' + name, bytes);
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(file, {imageOrientation: 'from-image', premultiplyAlpha: 'none'});
+    } catch (error) {
+      return {reason: 'not an image'};
+    }
+    let band = null, context = null;
+    return {
+      width: bitmap.width,
+      height: bitmap.height,
+      readRows(top, count, target) {
+        if (band === null || band.height < count) {
+          band = document.createElement('canvas');
+          band.width = bitmap.width;
+          band.height = count;
+          context = band.getContext('2d', {willReadFrequently: true});
+          context.imageSmoothingEnabled = false;
+        }
+        context.clearRect(0, 0, band.width, count);
+        context.drawImage(bitmap, 0, top, bitmap.width, count, 0, 0, bitmap.width, count);
+        target.set(context.getImageData(0, 0, bitmap.width, count).data);
+      },
+      close() { bitmap.close(); },
+    };
+  }
+  // What the page says of a batch: each file's picture or why not, in the order given.
+  function addedText(results) {
+    const parts = results.map((r) => (r.picture ? r.name + ' added as ' + r.picture : r.refusal || r.name + ': ' + r.reason));
+    const added = results.filter((r) => r.picture).length;
+    if (added > 0) parts.push('PATTERNS lists ' + (added === 1 ? 'it' : 'them'));
+    return parts.join('; ');
+  }
+  // Each file becomes a picture of the folder through the game's host, which loads the first one at
+  // once when the menu is waiting; a file too big is refused at once, before it is read.
+  async function addPictures(files) {
+    canvas.focus();
+    if (files.length === 0 || !mayUseFolder()) return;
+    const results = files.map((file) => ({file, name: file.name, refusal: sizeRefusal(file)}));
+    const handed = results.filter((r) => !r.refusal);
+    const refused = results.filter((r) => r.refusal);
+    const adding = (refused.length > 0 ? addedText(refused) + '; adding ' : 'Adding ') +
+        handed.map((r) => r.name).join(', ');
+    say(handed.length > 0 ? adding : addedText(refused));
+    if (handed.length === 0) return;
+    const became = await Module.web.handPhotos(handed.map((r) => r.file), openPhoto);
+    handed.forEach((r, i) => Object.assign(r, became[i]));
     // A picture that cannot be kept is not added: PATTERNS lists only what a reload finds too.
-    const added = await store(file.name + ' added as ' + name + '; PATTERNS lists it');
-    if (!added) Module.FS.unlink(folder + '/' + name);
+    if (!(await Module.web.saveFiles())) {
+      for (const r of handed.filter((h) => h.picture)) {
+        try { Module.FS.unlink(folder + '/' + r.picture); } catch (e) { /* gone already */ }
+        r.reason = 'not kept';
+        delete r.picture;
+      }
+    }
+    // What the page said meanwhile (a store that failed) stays after what became of the files.
+    const meanwhile = messageLine.textContent === adding ? '' : '. ' + messageLine.textContent;
+    say(addedText(results) + meanwhile);
+  }
+  document.getElementById('add-picture').addEventListener('change', (event) => {
+    const files = [...event.target.files];
+    event.target.value = '';
+    addPictures(files);
+  });
+  // Files dragged over the page are taken where they are dropped, never opened by the browser.
+  function carriesFiles(event) { return event.dataTransfer && [...event.dataTransfer.types].includes('Files'); }
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    addPictures([...event.dataTransfer.files]);
   });
   document.getElementById('download').addEventListener('click', () => {
     canvas.focus();

@@ -9,10 +9,62 @@ function row(what, value, limit, unit) {
   rows.push({what, value, limit, unit, ok: value <= limit});
 }
 
+// From a 12-megapixel JPEG photo picked with Add picture to the game idle again with its picture on
+// the screen, each time in a fresh page at the menu; the photo is made in the page, noisy enough
+// to weigh as much as a camera's.
+async function photoTimes(browser, url, runs) {
+  const times = [];
+  for (let run = 0; run < runs; ++run) {
+    const context = await browser.newContext({viewport: {width: 1280, height: 960}, serviceWorkers: 'block'});
+    const page = await context.newPage();
+    await page.goto(url);
+    await s.waitIdle(page);
+    times.push(await page.evaluate(async () => {
+      const canvas = document.createElement('canvas');
+      canvas.width = 4000;
+      canvas.height = 3000;
+      const c = canvas.getContext('2d');
+      const image = c.createImageData(4000, 3000);
+      let seed = 12345;
+      for (let y = 0, i = 0; y < 3000; ++y) {
+        for (let x = 0; x < 4000; ++x, i += 4) {
+          seed = (seed * 1103515245 + 12345) >>> 0;
+          const noise = (seed >>> 24) / 8;
+          image.data[i] = 128 + 100 * Math.sin(x / 400) + noise;
+          image.data[i + 1] = 128 + 100 * Math.cos(y / 300) + noise;
+          image.data[i + 2] = 128 + 100 * Math.sin((x + y) / 500) + noise;
+          image.data[i + 3] = 255;
+        }
+      }
+      c.putImageData(image, 0, 0);
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/jpeg', 0.92));
+      const picked = new DataTransfer();
+      picked.items.add(new File([blob], 'camera.jpg', {type: 'image/jpeg'}));
+      const input = document.getElementById('add-picture');
+      const message = document.getElementById('message');
+      const started = performance.now();
+      input.files = picked.files;
+      input.dispatchEvent(new Event('change'));
+      await new Promise((resolve) => {
+        const look = () => {
+          const done = /added as/.test(message.textContent) && window.tesselimbra.idle;
+          if (done) resolve();
+          else setTimeout(look, 2);
+        };
+        look();
+      });
+      return performance.now() - started;
+    }));
+    await context.close();
+  }
+  return times;
+}
+
 (async () => {
   const env = process.env;
   row('.wasm', Number(env.WASM_BYTES), 700000, 'bytes');
-  row('.wasm gzipped', Number(env.WASM_GZIP), 180000, 'bytes');
+  // The game with the converter's colour code built in, for the photos the page decodes.
+  row('.wasm gzipped', Number(env.WASM_GZIP), 200000, 'bytes');
   row('.js', Number(env.JS_BYTES), 130000, 'bytes');
   row('.js gzipped', Number(env.JS_GZIP), 35000, 'bytes');
   row('clean web build', Number(env.BUILD_S), 180, 's');
@@ -71,6 +123,8 @@ function row(what, value, limit, unit) {
     build.push(...(await page.evaluate((n) => window.tesselimbra.presentMs.slice(n), start)));
     row(`present, median of ${build.length} through PATTERNS and BUILD`, median(build), 2, 'ms');
     await context.close();
+    row('a 12-megapixel JPEG photo added and shown (median of 3)', median(await photoTimes(browser, server.url, 3)),
+        1500, 'ms');
   } finally {
     await browser.close();
     await server.close();

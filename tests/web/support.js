@@ -370,3 +370,43 @@ async function fillStorage(page, full) {
 }
 
 Object.assign(module.exports, {fillStorage});
+
+// The desktop's picture converter, beside the native program.
+const nativeConverter = process.env.TESSELIMBRA_CONVERT ||
+                        path.join(path.dirname(nativeProgram), 'tools/convert/tesselimbra-convert');
+
+// The CRC-32 of PNG chunks (polynomial 0xEDB88320).
+function pngCrc(bytes) {
+  let crc = 0xffffffff;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let bit = 0; bit < 8; bit++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return (crc ^ 0xffffffff) >>> 0;
+}
+// An 8-bit RGB PNG of width x height pixels (rgb row by row) with no gamma, colour profile or other
+// colour chunk, so that every decoder gives back the same bytes.
+function writePng(width, height, rgb) {
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(body.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(pngCrc(Buffer.concat([head.subarray(4), body])), 0);
+    return Buffer.concat([head, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;  // bits a channel
+  header[9] = 2;  // RGB
+  const raw = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; ++y) {
+    raw[y * (width * 3 + 1)] = 0;  // no filter
+    rgb.copy(raw, y * (width * 3 + 1) + 1, y * width * 3, (y + 1) * width * 3);
+  }
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+Object.assign(module.exports, {nativeConverter, writePng});

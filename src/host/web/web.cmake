@@ -9,12 +9,15 @@ target_link_libraries(web_app PUBLIC game headless_host host_common)
 target_compile_definitions(web_app PRIVATE TESSELIMBRA_DATA_FROM_BIN="../share/tesselimbra"
   TESSELIMBRA_SOURCE_PICTURES="/bundled")
 
+# The converter's colour code, which makes the pictures of the photos the page decodes.
+add_subdirectory(tools/convert)
+
 # The web host and the program's entry; like every host but the window's, behind the SDL wall.
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS src/host/web/*.cpp)
 add_executable(tesselimbra ${WEB_HOST_SOURCES})
 target_include_directories(tesselimbra PRIVATE src)
 target_include_directories(tesselimbra BEFORE PRIVATE ${WALL_SDL_DIR})
-target_link_libraries(tesselimbra PRIVATE web_app game headless_host host_common)
+target_link_libraries(tesselimbra PRIVATE web_app game headless_host host_common picture_colours)
 set_target_properties(tesselimbra PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 
 set(web_glue ${CMAKE_SOURCE_DIR}/src/host/web/web_glue.js)

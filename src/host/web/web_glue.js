@@ -188,9 +188,57 @@ Module.web = (function () {
     return done;
   }
 
+  // ---- Photos the page hands over, which the host adds to the folder at its next look at the queue ----
+  let photos = null;  // the batch the host takes now: {files, open, results, resolve}
+  let photo = null;   // the photo open now: {name, reason, opened}, opened as the batch's open gives it
+
   return {
     state,
     push,
+    // Hands files to the host, with the page's way to open one (its pixels or a PCX file's bytes);
+    // resolves, once the host has added them, with what each became: {name, picture} or {name, reason}.
+    handPhotos(files, open) {
+      return new Promise((resolve) => push({kind: 5, a: files.length, photos: {files, open, results: [], resolve}}));
+    },
+    // Opens the batch's photo index as the page does: 1 with its width and height in fields for
+    // pixels, 2 with its byte count for a PCX file taken as it is, 0 when it is refused.
+    async openPhoto(index, fields) {
+      const file = photos.files[index];
+      photo = {name: file.name, reason: '', opened: null};
+      try {
+        photo.opened = await photos.open(file);
+      } catch (error) {
+        photo.opened = {reason: String((error && error.message) || error)};
+      }
+      const opened = photo.opened;
+      if (opened.bytes) {
+        HEAP32[fields >> 2] = opened.bytes.length;
+        return 2;
+      }
+      if (opened.width) {
+        HEAP32[fields >> 2] = opened.width;
+        HEAP32[(fields >> 2) + 1] = opened.height;
+        return 1;
+      }
+      photo.reason = opened.reason;
+      return 0;
+    },
+    // The open photo's file name (0) or the reason it was refused (1).
+    photoText: (which) => (which === 0 ? photo.name : photo.reason),
+    // Rows top to top + count - 1 of the open photo's pixels as RGBA bytes at rgba.
+    photoRows(top, count, rgba) {
+      photo.opened.readRows(top, count, HEAPU8.subarray(rgba, rgba + photo.opened.width * count * 4));
+    },
+    photoBytes(bytes) {
+      HEAPU8.set(photo.opened.bytes, bytes);
+    },
+    // What the open photo became; the batch's promise ends with its last photo.
+    photoDone(picture, reason) {
+      if (photo.opened && photo.opened.close) photo.opened.close();
+      photos.results.push(picture ? {name: photo.name, picture} : {name: photo.name, reason});
+      photo = null;
+      if (photos.results.length === photos.files.length) photos.resolve(photos.results);
+    },
     // Makes /persist the IndexedDB folder and reads what it kept; then the program may start.
     async mountFolder() {
       FS.mkdir(keptRoot);
@@ -226,6 +274,7 @@ Module.web = (function () {
         stringToUTF8(taken, text, capacity);
       }
       if (event.kind === 1) state.pointer = {x: event.a, y: event.b};
+      if (event.kind === 5) photos = event.photos;
       return event.kind;
     },
     async waitForInput(ms) {

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "host/common/code_page.h"
 #include "host/web/web_keys.h"
+#include "host/web/web_photos.h"
 #include "platform/hosting/display.h"
 #include "platform/hosting/input.h"
 #include "platform/keyboard.h"
@@ -75,6 +77,11 @@ bool WebHost::DeliverPending() {
         if (!codes.empty()) web_keys_delivered(codes.data(), static_cast<int>(codes.size()));
         break;
       }
+      // Photos handed to the page: added to the folder, the first picture offered to the menu.
+      case WebEvent::Photos:
+        offered_ = AddPhotosFromPage(fields[0]);
+        reads_since_offer_ = 0;
+        break;
       case WebEvent::None: break;
     }
   }
@@ -86,6 +93,9 @@ bool WebHost::DeliverPending() {
 // are stored in the browser before the game goes on, so a command's writes are kept when it ends.
 void WebHost::InputQuery(QueryKind kind) {
   const bool reads = kind == QueryKind::Read;
+  // A picture offered is for the menu's wait alone, which asks for it once a pass of its two reads
+  // of input: a program that reads on twice without taking it was busy elsewhere.
+  if (reads && ++reads_since_offer_ > 1) offered_.clear();
   bool delivered = DeliverPending();
   if (delivered) NoteActivity();
   if (reads && web_files_changed() != 0) {
@@ -166,5 +176,7 @@ HostDateTime WebHost::Now() {
 int64_t WebHost::SteadyMs() { return static_cast<int64_t>(emscripten_get_now()); }
 
 void WebHost::SetTitle(const std::string& title) { web_set_title(title.c_str()); }
+
+std::string WebHost::TakeOfferedPicture() { return std::exchange(offered_, {}); }
 
 void WebHost::SetPlayRunning(bool running) { web_play_running(running ? 1 : 0); }

@@ -4,6 +4,7 @@
 // input, just past the next whole second or at a timeout, so the tab idles.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/common/pacing.h"
@@ -21,6 +22,7 @@ class WebHost final : public Host {
   HostDateTime Now() override;
   int64_t SteadyMs() override;
   void SetTitle(const std::string& title) override;
+  std::string TakeOfferedPicture() override;
   // The page shows PLAY's buttons while it runs.
   void SetPlayRunning(bool running) override;
 
@@ -37,7 +39,9 @@ class WebHost final : public Host {
   int quiet_reads_ = 0;  // reads since quiet_since_ that found nothing new
   Page frame_{};
   std::vector<uint8_t> rgba_ = std::vector<uint8_t>(ScreenWidth * ScreenHeight * 4);
+  std::string offered_;        // the picture offered to the menu's wait
+  int reads_since_offer_ = 0;  // input reads since offered_ was made
 };
 
 // The page's input, as the glue queues it.
-enum class WebEvent : int { None = 0, Move = 1, Button = 2, Key = 3, Text = 4 };
+enum class WebEvent : int { None = 0, Move = 1, Button = 2, Key = 3, Text = 4, Photos = 5 };
