@@ -240,7 +240,8 @@ declared() { sed -E 's@//.*@@' "$@" | grep -E '^[A-Za-z]' | grep -oE '\<[A-Z][A-
   grep -oE '[A-Z][A-Za-z0-9_]*' | sort -u; }
 mapfile -t face_headers < <(sources src/platform | grep -E '^src/platform/[^/]+\.h$' | grep -v -e forbidden.h -e desktop.h -e files_in_place.h)
 mapfile -t other_headers < <(sources src/platform | grep -E '^src/platform/[^/]+/.+\.h$')
-hidden=$(comm -23 <(declared "${other_headers[@]}") <(declared "${face_headers[@]}") | paste -sd'|')
+# (A name files_in_place.h declares as well is held to that header's own rule below.)
+hidden=$(comm -23 <(declared "${other_headers[@]}") <(declared "${face_headers[@]}" src/platform/files_in_place.h) | paste -sd'|')
 # The namespaces those headers open (the file services' own) are theirs too.
 inner_namespaces=$(sed -nE 's/^namespace ([a-z_]+) \{.*/\1/p' "${other_headers[@]}" | sort -u | paste -sd'|')
 [ -z "$inner_namespaces" ] || hidden=${hidden:+$hidden|}$inner_namespaces
