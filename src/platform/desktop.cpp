@@ -22,4 +22,6 @@ const std::string& WindowTitle() { return Desktop.title; }
 
 int64_t SteadyClockMs() { return CurrentHost().SteadyMs(); }
 
+bool KeepAskedByHost() { return CurrentHost().TakeKeepRequest(); }
+
 void ResetDesktop() { Desktop = DesktopState{}; }

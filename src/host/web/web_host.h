@@ -21,6 +21,8 @@ class WebHost final : public Host {
   HostDateTime Now() override;
   int64_t SteadyMs() override;
   void SetTitle(const std::string& title) override;
+  // The page asks when it is hidden or closing: the player may never come back to it.
+  bool TakeKeepRequest() override;
 
  private:
   // Hands every input event the page has queued to the platform's doors; true when any came.

@@ -1,8 +1,8 @@
 #pragma once
 // The one seam between the platform and whatever runs it (a window or a replay).
 // The host delivers input through the notification calls of the mouse driver and the
-// keyboard, tells the time, waits, and presents the visible page, and offers the pictures the
-// player handed over; nothing else.
+// keyboard, tells the time, waits, and presents the visible page, offers the pictures the
+// player handed over, and asks for the game in progress to be kept; nothing else.
 #include <cstdint>
 #include <string>
 
@@ -46,6 +46,9 @@ class Host {
   // program's last read of input, already in the folder, for the program to load now; empty when
   // there is none. A host without a desktop to hand files over has none.
   virtual std::string TakeOfferedPicture() { return {}; }
+  // True, once, when the player may be gone before the next way out (the page was hidden or is
+  // closing) and the game in progress should be kept now; a window has its ways out and asks never.
+  virtual bool TakeKeepRequest() { return false; }
 };
 
 void InstallHost(Host* host);
