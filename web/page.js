@@ -1,7 +1,7 @@
 // The page around the game: the screen's size and shape, the page's input for the host's queue,
 // the buttons for pictures and saved games, the end of a run, and the offline cache.
 // window.tesselimbra tells a test (or a curious player) what the game is doing:
-//   idle      true while the game waits for input with nothing left to present or to store
+//   idle      true while the game waits for input with nothing left to present, keep or store
 //   unstored  true when files this tab changed are not stored in IndexedDB (yet, or the store failed)
 //   storing   true while changes of the folder are being stored
 //   otherTab  true when the game is open in another tab of this browser, so this one plays nothing
@@ -455,7 +455,15 @@
     await Module.web.mountFolder();
     playing = true;
     watchReady();
-    Module.callMain([]);
+    keepWhenLeft();
+    Module.callMain(params.has('fresh') ? ['--fresh'] : []);
+  }
+  // A hidden tab may be closed or dropped with no more said: the game keeps its game in progress
+  // at its next read, and stores it, while the page still runs.
+  function keepWhenLeft() {
+    const ask = () => { if (Module.web && !api.ended) Module.web.askToKeep(); };
+    document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') ask(); });
+    window.addEventListener('pagehide', ask);
   }
   function openElsewhere() {
     api.otherTab = true;

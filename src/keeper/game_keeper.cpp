@@ -156,8 +156,10 @@ void KeptGameChanged() {
 }
 
 void KeepGameWhenDue() {
+  // A host about to lose the player asks for what changed to be written now, not when due.
+  const bool asked = KeepAskedByHost();
   if (!KeepingOn || !Kept.taken || !Kept.unwritten) return;
-  if (Kept.written && SteadyClockMs() - Kept.lastWriteMs < KeepEveryMs) return;
+  if (!asked && Kept.written && SteadyClockMs() - Kept.lastWriteMs < KeepEveryMs) return;
   WriteKeptGame();
 }
 

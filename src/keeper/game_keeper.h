@@ -38,7 +38,8 @@ std::optional<KeptCounts> ParseKeptCounts(const std::string& line);
 void KeepGamesInProgress(bool on);
 // The board or what shows of it changed: it is taken as it is now, and written when due.
 void KeptGameChanged();
-// Writes what changed once KeepEveryMs has passed since the last write.
+// Writes what changed once KeepEveryMs has passed since the last write, or at once when the host
+// asks for it.
 void KeepGameWhenDue();
 // A way out: the game in progress is written now, with the time played so far.
 void KeepGameNow();

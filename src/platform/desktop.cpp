@@ -31,4 +31,6 @@ bool PlayRunning() { return Desktop.playRunning; }
 
 int64_t SteadyClockMs() { return CurrentHost().SteadyMs(); }
 
+bool KeepAskedByHost() { return CurrentHost().TakeKeepRequest(); }
+
 void ResetDesktop() { Desktop = DesktopState{}; }

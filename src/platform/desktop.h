@@ -1,7 +1,8 @@
 #pragma once
 // What the program tells the desktop around the DOS screen, through the host: the window's
-// title and whether PLAY runs. And the steady clock the time played is measured on, which,
-// unlike the DOS clock, never jumps with the date or the time of day.
+// title and whether PLAY runs, and the host's asking for the game in progress to be kept. And the
+// steady clock the time played is measured on, which, unlike the DOS clock, never jumps with the
+// date or the time of day.
 #include <cstdint>
 #include <string>
 
@@ -14,3 +15,6 @@ const std::string& WindowTitle();
 void SetPlayRunning(bool running);
 bool PlayRunning();
 int64_t SteadyClockMs();
+// True, once a request, when the host asks for the game in progress to be kept at once, as the
+// player may leave with no way out the program hears (a browser tab hidden or closing).
+bool KeepAskedByHost();

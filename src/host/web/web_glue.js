@@ -6,8 +6,10 @@ Module.web = (function () {
   let wake = null;  // ends the wait in progress when input comes
   const encoder = new TextEncoder();
   let waiting = false;  // the game waits for input
+  let keepAsked = false;  // the page asked for the game in progress to be kept
   const state = {
-    get idle() { return waiting && storesRunning === 0; },
+    // A keep the page asked for and the game has not made yet is still to be stored.
+    get idle() { return waiting && storesRunning === 0 && !keepAsked; },
     presents: 0, presentMs: [], shots: [], pointer: null, cursor: null, keyCodes: [],
   };
 
@@ -16,14 +18,23 @@ Module.web = (function () {
     if (hooks[name]) hooks[name](...args);
   }
 
-  function push(event) {
-    queue.push(event);
+  // Ends the game's wait for input: it reads at once.
+  function wakeGame() {
     waiting = false;
     if (wake) {
       const w = wake;
       wake = null;
       w();
     }
+  }
+  function push(event) {
+    queue.push(event);
+    wakeGame();
+  }
+  // The page was hidden or is closing: the game keeps its game in progress at its next read.
+  function askToKeep() {
+    keepAsked = true;
+    wakeGame();
   }
 
   // A promise that ends after ms, or earlier at input when asked.
@@ -238,6 +249,12 @@ Module.web = (function () {
       photos.results.push(picture ? {name: photo.name, picture} : {name: photo.name, reason});
       photo = null;
       if (photos.results.length === photos.files.length) photos.resolve(photos.results);
+    },
+    askToKeep,
+    takeKeepRequest() {
+      const asked = keepAsked;
+      keepAsked = false;
+      return asked;
     },
     // Makes /persist the IndexedDB folder and reads what it kept; then the program may start.
     async mountFolder() {

@@ -30,6 +30,7 @@ EM_JS(int, web_files_changed, (), { return Module.web.filesChanged() ? 1 : 0; })
 EM_ASYNC_JS(void, web_save_files, (), { await Module.web.saveFiles(); });
 EM_JS(void, web_local_time, (int* fields), { Module.web.localTime(fields); });
 EM_JS(void, web_display_open, (), { Module.web.displayOpen(); });
+EM_JS(int, web_take_keep_request, (), { return Module.web.takeKeepRequest() ? 1 : 0; });
 
 namespace {
 
@@ -180,3 +181,5 @@ void WebHost::SetTitle(const std::string& title) { web_set_title(title.c_str());
 std::string WebHost::TakeOfferedPicture() { return std::exchange(offered_, {}); }
 
 void WebHost::SetPlayRunning(bool running) { web_play_running(running ? 1 : 0); }
+
+bool WebHost::TakeKeepRequest() { return web_take_keep_request() != 0; }

@@ -25,6 +25,8 @@ class WebHost final : public Host {
   std::string TakeOfferedPicture() override;
   // The page shows PLAY's buttons while it runs.
   void SetPlayRunning(bool running) override;
+  // The page asks when it is hidden or closing: the player may never come back to it.
+  bool TakeKeepRequest() override;
 
  private:
   // Hands every input event the page has queued to the platform's doors; true when any came.

@@ -9,6 +9,7 @@
 #include "app/entry.h"
 #include "host/headless/headless_host.h"
 #include "host/web/web_host.h"
+#include "keeper/game_keeper.h"
 #include "main/main_program.h"
 #include "platform/graph.h"
 
@@ -43,22 +44,26 @@ int RunReplay(const std::string& path) {
   return RunReplayFile(path, path, HandShotToPage, [] { return EnterFolder(ReplayFolder, BundledFolder); });
 }
 
-int Play() {
+// As the window does, the game in progress is kept and brought back, unless the page asks for a
+// fresh start, which leaves the kept game where it is; a replay never keeps.
+int Play(bool fresh) {
   if (!EnterFolder(PlayerFolder, BundledFolder)) return 2;
+  KeepGamesInProgress(!fresh);
   WebHost host;
   return RunGame(host);
 }
 
 }  // namespace
 
-// "--replay FILE" runs a replay; no argument plays.
+// "--replay FILE" runs a replay; no argument plays, "--fresh" plays without the kept game.
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--replay") return RunReplay(argv[2]);
-  if (argc != 1) {
-    std::cerr << "tesselimbra: the page passes no argument or --replay FILE\n";
+  const bool fresh = argc == 2 && std::string(argv[1]) == "--fresh";
+  if (argc != 1 && !fresh) {
+    std::cerr << "tesselimbra: the page passes no argument, --fresh or --replay FILE\n";
     return 2;
   }
-  const int code = Play();
+  const int code = Play(fresh);
   // Once the game has waited on the page, a return from main reaches no one and the page would
   // never hear of the end: the folder's last changes are stored and the runtime is ended here.
   web_store_files();

@@ -2,8 +2,8 @@
 // The one seam between the platform and whatever runs it (a window or a replay).
 // The host delivers input through the notification calls of the mouse driver and the
 // keyboard, tells the time, waits, presents the visible page, shows what the program tells the
-// desktop (the title, whether PLAY runs) and offers the pictures the player handed over; nothing
-// else.
+// desktop (the title, whether PLAY runs), offers the pictures the player handed over and asks
+// for the game in progress to be kept; nothing else.
 #include <cstdint>
 #include <string>
 
@@ -49,6 +49,9 @@ class Host {
   // program's last read of input, already in the folder, for the program to load now; empty when
   // there is none. A host without a desktop to hand files over has none.
   virtual std::string TakeOfferedPicture() { return {}; }
+  // True, once, when the player may be gone before the next way out (the page was hidden or is
+  // closing) and the game in progress should be kept now; a window has its ways out and asks never.
+  virtual bool TakeKeepRequest() { return false; }
 };
 
 void InstallHost(Host* host);
