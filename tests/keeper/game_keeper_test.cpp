@@ -342,8 +342,9 @@ TEST_F(GameKeeperGame, AHeadlessReplayNeitherKeepsNorBringsBack) {
       0);
   const std::string game = ReadHostFile(KeptGameFile), palette = ReadHostFile(KeptPaletteFile);
   WriteHostFile("run.rep", Start + TakeShot("start.png") + Patterns + Build25 + Exit);
+  // Double quotes, which the POSIX shell and the Windows command processor both read.
   const std::string command =
-      "'" + std::string(TESSELIMBRA_BINARY) + "' --headless --replay run.rep >out.txt 2>&1";
+      "\"" + std::string(TESSELIMBRA_BINARY) + "\" --headless --replay run.rep >out.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadHostFile("out.txt");
   EXPECT_TRUE(ReadHostFile(KeptGameFile) == game);
   EXPECT_TRUE(ReadHostFile(KeptPaletteFile) == palette);

@@ -80,6 +80,17 @@ std::optional<std::vector<std::string>> ReadFolderNames(const std::string& dir) 
 
 bool EraseHostFile(const std::string& path) { return windows_calls::Erase(path); }
 
+bool PlainFileThere(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(windows_calls::Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) ==
+             0;
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
+  return windows_calls::PutFileInPlace(from, to, true);
+}
+
 // No change reports are asked for: a listing is kept while the folder's times stay as they were.
 bool FileSystemReportsChanges(const std::string&) { return false; }
 
