@@ -39,8 +39,6 @@ bool RenameWhereNone(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-FileBeside::~FileBeside() { Erase(); }
-
 bool FileBeside::Create(const std::string& base) {
   Erase();
   const std::string prefix = base + "." + std::to_string(getpid()) + ".";
@@ -57,12 +55,6 @@ bool FileBeside::Create(const std::string& base) {
     if (errno != EEXIST) return false;
   }
   return false;
-}
-
-int FileBeside::TakeDescriptor() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
 }
 
 bool FileBeside::Write(const uint8_t* bytes, size_t count) {
@@ -94,8 +86,6 @@ FileBeside::Outcome FileBeside::SyncNow() {
   synced_ = true;
   return Outcome::Placed;
 }
-
-bool FileBeside::Sync() { return SyncNow() == Outcome::Placed; }
 
 bool FileBeside::ExchangeInto(const std::string& target) {
   struct stat info {};
@@ -183,27 +173,5 @@ void FileBeside::Erase() {
   fd_ = -1;
   if (!placed_ && !path_.empty()) unlink(path_.c_str());
   if (placed_ && !replaced_.empty()) unlink(replaced_.c_str());
-  base_.clear();
-  path_.clear();
-  temporary_.clear();
-  replaced_.clear();
-  target_.clear();
-  placed_ = synced_ = exchanged_ = targetFree_ = false;
-}
-
-FileBeside::Outcome WriteFileBeside(const std::string& path, const std::string& base,
-                                    const std::vector<uint8_t>& bytes, FileBeside::Placement placement) {
-  FileBeside file;
-  if (!file.Create(base)) return FileBeside::Outcome::CreateFailed;
-  if (!file.Write(bytes.data(), bytes.size())) {
-    const int error = errno;
-    file.Erase();
-    errno = error;
-    return FileBeside::Outcome::WriteFailed;
-  }
-  const FileBeside::Outcome outcome = file.PutInPlace(path, placement);
-  const int error = errno;
-  file.Erase();
-  errno = error;
-  return outcome;
+  Forget();
 }

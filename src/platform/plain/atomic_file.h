@@ -60,6 +60,8 @@ class FileBeside {
   Outcome SyncNow();
   // Puts the file in place of target keeping what it replaces; false with errno set.
   bool ExchangeInto(const std::string& target);
+  // Back to a FileBeside that holds nothing, the files left as they are.
+  void Forget();
 
   std::string base_;
   std::string path_;       // where the file is now

@@ -28,8 +28,6 @@ bool RenameWhereNone(const std::string& from, const std::string& to) {
   return PutFileInPlace(from, to, false);
 }
 
-FileBeside::~FileBeside() { Erase(); }
-
 bool FileBeside::Create(const std::string& base) {
   Erase();
   const std::string prefix = base + "." + std::to_string(GetCurrentProcessId()) + ".";
@@ -46,12 +44,6 @@ bool FileBeside::Create(const std::string& base) {
     if (errno != EEXIST) return false;
   }
   return false;
-}
-
-int FileBeside::TakeDescriptor() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
 }
 
 bool FileBeside::Write(const uint8_t* bytes, size_t count) {
@@ -80,8 +72,6 @@ FileBeside::Outcome FileBeside::SyncNow() {
   synced_ = true;
   return Outcome::Placed;
 }
-
-bool FileBeside::Sync() { return SyncNow() == Outcome::Placed; }
 
 bool FileBeside::ExchangeInto(const std::string& target) {
   if (GetFileAttributesW(Wide(target).c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -140,27 +130,5 @@ void FileBeside::Erase() {
   fd_ = -1;
   if (!placed_ && !path_.empty()) windows_calls::Erase(path_);
   if (placed_ && !replaced_.empty()) windows_calls::Erase(replaced_);
-  base_.clear();
-  path_.clear();
-  temporary_.clear();
-  replaced_.clear();
-  target_.clear();
-  placed_ = synced_ = exchanged_ = targetFree_ = false;
-}
-
-FileBeside::Outcome WriteFileBeside(const std::string& path, const std::string& base,
-                                    const std::vector<uint8_t>& bytes, FileBeside::Placement placement) {
-  FileBeside file;
-  if (!file.Create(base)) return FileBeside::Outcome::CreateFailed;
-  if (!file.Write(bytes.data(), bytes.size())) {
-    const int error = errno;
-    file.Erase();
-    errno = error;
-    return FileBeside::Outcome::WriteFailed;
-  }
-  const FileBeside::Outcome outcome = file.PutInPlace(path, placement);
-  const int error = errno;
-  file.Erase();
-  errno = error;
-  return outcome;
+  Forget();
 }
