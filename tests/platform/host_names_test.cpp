@@ -11,6 +11,7 @@
 #include "app/player_folder.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
+#include "platform/files_in_place.h"
 #include "platform/testing/platform_state.h"
 #include "support/scratch_directory.h"
 

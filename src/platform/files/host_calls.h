@@ -30,6 +30,10 @@ bool StampFolder(const std::string& dir, FolderStamp& stamp);
 int64_t RealTimeNs();
 // A folder's entry names except "." and "..", in the order the host gives them.
 std::optional<std::vector<std::string>> ReadFolderNames(const std::string& dir);
+// Whether an entry is a regular file itself, not a link to one.
+bool RegularEntryNotLink(const std::string& path);
+// Makes the folder's entries (a rename into it) reach the disk, where the host can.
+void SyncFolderEntries(const std::string& dir);
 // Erases a file; false with errno set.
 bool EraseHostFile(const std::string& path);
 // Whether the host reports every change of a folder on this file system to a watch.

@@ -86,6 +86,19 @@ bool FileSystemReportsChanges(const std::string& dir) {
   }
 }
 
+bool RegularEntryNotLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void SyncFolderEntries(const std::string& dir) {
+  const int folder = open(Here(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+}
+
 bool EraseHostFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 int OpenRegular(const std::string& path, int flags) {

@@ -78,6 +78,15 @@ std::optional<std::vector<std::string>> ReadFolderNames(const std::string& dir) 
   return names;
 }
 
+bool RegularEntryNotLink(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// A folder cannot be flushed on Windows; NTFS journals the rename into it.
+void SyncFolderEntries(const std::string&) {}
+
 bool EraseHostFile(const std::string& path) { return windows_calls::Erase(path); }
 
 // No change reports are asked for: a listing is kept while the folder's times stay as they were.

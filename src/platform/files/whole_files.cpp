@@ -1,6 +1,5 @@
 // Whole files: the existence tests, erase, and the one atomic write, which puts a new file in the
 // place of the old in one step.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,8 +159,8 @@ bool WritePairInPlace(const FileInPlace& first, const FileInPlace& second) {
 std::vector<std::string> LeftTemporaries(const std::string& newName) {
   std::vector<std::string> names;
   const std::string prefix = AsciiUpper(newName) + ".";
-  DIR* stream = opendir(".");
-  if (stream == nullptr) return names;
+  const std::optional<std::vector<std::string>> entries = ReadFolderNames(".");
+  if (!entries) return names;
   CountFolderRead();
   // NEWNAME, then the process id and the number, each of digits only.
   const auto digitsThenPoint = [](const char* s, char end) {
@@ -169,16 +168,12 @@ std::vector<std::string> LeftTemporaries(const std::string& newName) {
     while (*p >= '0' && *p <= '9') ++p;
     return p != s && *p == end ? p : nullptr;
   };
-  while (const dirent* entry = readdir(stream)) {
-    struct stat info {};
-    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0 || lstat(entry->d_name, &info) != 0 ||
-        !S_ISREG(info.st_mode))
-      continue;
-    const char* pid = entry->d_name + prefix.size();
+  for (const std::string& entry : *entries) {
+    if (entry.compare(0, prefix.size(), prefix) != 0 || !RegularEntryNotLink(entry)) continue;
+    const char* pid = entry.c_str() + prefix.size();
     if (const char* point = digitsThenPoint(pid, '.'); point != nullptr && digitsThenPoint(point + 1, '\0'))
-      names.emplace_back(entry->d_name);
+      names.push_back(entry);
   }
-  closedir(stream);
   return names;
 }
 
@@ -193,12 +188,7 @@ bool PutFileInPlace(const std::string& from, const std::string& name) {
   const std::string target = to.error == 0 ? to.path : NewFilePath(to, name);
   if (std::rename(source.path.c_str(), target.c_str()) != 0) return false;
   // The new name reaches the disk before anything is done on it.
-  const int folder =
-      open(to.directory.empty() ? "." : to.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
+  SyncFolderEntries(to.directory);
   return true;
 }
 

@@ -1,8 +1,10 @@
 // The file written whole beside its place on Windows: made new with CreateFileW, its bytes
-// flushed to the disk, then moved in place with MoveFileExW, written through.
+// flushed to the disk, then moved in place with MoveFileExW, written through; a replaced file
+// kept is moved aside first.
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/plain/atomic_file.h"
@@ -21,6 +23,11 @@ uint64_t NextNumber() {
 
 }  // namespace
 
+bool RenameWhereNone(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken, even meanwhile.
+  return MoveIntoPlace(from, to, false);
+}
+
 FileBeside::~FileBeside() { Erase(); }
 
 bool FileBeside::Create(const std::string& base) {
@@ -31,9 +38,9 @@ bool FileBeside::Create(const std::string& base) {
     const std::string path = prefix + std::to_string(NextNumber());
     const int fd = OpenDescriptor(path, Open::Write, windows_calls::Create::New);
     if (fd >= 0) {
-      path_ = path;
+      base_ = base;
+      path_ = temporary_ = path;
       fd_ = fd;
-      placed_ = false;
       return true;
     }
     if (errno != EEXIST) return false;
@@ -56,8 +63,8 @@ bool FileBeside::Write(const uint8_t* bytes, size_t count) {
   return true;
 }
 
-FileBeside::Outcome FileBeside::PutInPlace(const std::string& target, Placement placement) {
-  // The new bytes are on the disk before they take the old file's place.
+FileBeside::Outcome FileBeside::SyncNow() {
+  if (synced_) return Outcome::Placed;
   int fd = TakeDescriptor();
   if (fd < 0) {
     fd = OpenDescriptor(path_, Open::ReadWrite, windows_calls::Create::Never);
@@ -70,21 +77,85 @@ FileBeside::Outcome FileBeside::PutInPlace(const std::string& target, Placement 
     if (!synced) errno = syncError;
     return Outcome::SyncFailed;
   }
-  // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken, even meanwhile.
-  if (!PutFileInPlace(path_, target, placement == Placement::Replace))
+  synced_ = true;
+  return Outcome::Placed;
+}
+
+bool FileBeside::Sync() { return SyncNow() == Outcome::Placed; }
+
+bool FileBeside::ExchangeInto(const std::string& target) {
+  PathInfo info;
+  if (!Stat(target, info)) {
+    if (errno != ENOENT) return false;
+    // Nothing to keep: the name is taken only where it is still free.
+    if (!RenameWhereNone(path_, target)) return false;
+    targetFree_ = true;
+    return true;
+  }
+  // The replaced file moves aside under a name of its own, then this one takes its place; when
+  // that fails the replaced file goes back.
+  const std::string prefix = base_ + "." + std::to_string(GetCurrentProcessId()) + ".";
+  for (int attempt = 0; attempt < 100 && replaced_.empty(); ++attempt) {
+    const std::string keep = prefix + std::to_string(NextNumber());
+    if (MoveIntoPlace(target, keep, false))
+      replaced_ = keep;
+    else if (errno != EEXIST)
+      return false;
+  }
+  if (replaced_.empty()) return false;
+  if (MoveIntoPlace(path_, target, false)) return true;
+  const int error = errno;
+  MoveIntoPlace(replaced_, target, false);
+  replaced_.clear();
+  errno = error;
+  return false;
+}
+
+FileBeside::Outcome FileBeside::PutInPlace(const std::string& target, Placement placement) {
+  // The new bytes are on the disk before they take the old file's place.
+  if (const Outcome synced = SyncNow(); synced != Outcome::Placed) return synced;
+  bool renamed = false;
+  switch (placement) {
+    case Placement::Replace: renamed = MoveIntoPlace(path_, target, true); break;
+    case Placement::OnlyWhereNone: renamed = RenameWhereNone(path_, target); break;
+    case Placement::KeepReplaced: renamed = ExchangeInto(target); break;
+  }
+  if (!renamed)
     return errno == EEXIST && placement == Placement::OnlyWhereNone ? Outcome::TargetExists
                                                                     : Outcome::RenameFailed;
   placed_ = true;
-  path_ = target;
+  path_ = target_ = target;
   return Outcome::Placed;
+}
+
+bool FileBeside::Undo() {
+  if (!placed_) return false;
+  if (!replaced_.empty()) {
+    // The kept file goes back over the new file, which goes with it.
+    if (!MoveIntoPlace(replaced_, target_, true)) return false;
+    path_.clear();
+  } else if (targetFree_) {
+    if (!MoveIntoPlace(target_, temporary_, false)) return false;
+    path_ = temporary_;
+  } else {
+    return false;
+  }
+  replaced_.clear();
+  placed_ = exchanged_ = targetFree_ = false;
+  return true;
 }
 
 void FileBeside::Erase() {
   if (fd_ >= 0) _close(fd_);
   fd_ = -1;
   if (!placed_ && !path_.empty()) windows_calls::Erase(path_);
+  if (placed_ && !replaced_.empty()) windows_calls::Erase(replaced_);
+  base_.clear();
   path_.clear();
-  placed_ = false;
+  temporary_.clear();
+  replaced_.clear();
+  target_.clear();
+  placed_ = synced_ = exchanged_ = targetFree_ = false;
 }
 
 FileBeside::Outcome WriteFileBeside(const std::string& path, const std::string& base,
