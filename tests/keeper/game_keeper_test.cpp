@@ -284,7 +284,8 @@ TEST_F(GameKeeperGame, AHeadlessReplayNeitherKeepsNorBringsBack) {
   const std::string game = ReadHostFile(KeptGameFile), palette = ReadHostFile(KeptPaletteFile);
   WriteHostFile("run.rep", Start + TakeShot("start.png") + Patterns + Build25 + Exit);
   const std::string command =
-      "'" + std::string(TESSELIMBRA_BINARY) + "' --headless --replay run.rep >out.txt 2>&1";
+      // Double quotes, which both the POSIX shell and the Windows command processor take.
+      "\"" + std::string(TESSELIMBRA_BINARY) + "\" --headless --replay run.rep >out.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadHostFile("out.txt");
   EXPECT_TRUE(ReadHostFile(KeptGameFile) == game);
   EXPECT_TRUE(ReadHostFile(KeptPaletteFile) == palette);

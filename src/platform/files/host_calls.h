@@ -32,6 +32,8 @@ int64_t RealTimeNs();
 std::optional<std::vector<std::string>> ReadFolderNames(const std::string& dir);
 // Whether an entry is a regular file itself, not a link to one.
 bool RegularEntryNotLink(const std::string& path);
+// Gives a file the name of another in one step, replacing it; false with errno set.
+bool RenameReplacing(const std::string& from, const std::string& to);
 // Makes the folder's entries (a rename into it) reach the disk, where the host can.
 void SyncFolderEntries(const std::string& dir);
 // Erases a file; false with errno set.

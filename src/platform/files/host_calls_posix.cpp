@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/files/folder_listing.h"
@@ -89,6 +90,10 @@ bool FileSystemReportsChanges(const std::string& dir) {
 bool RegularEntryNotLink(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 void SyncFolderEntries(const std::string& dir) {

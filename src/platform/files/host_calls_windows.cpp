@@ -84,6 +84,11 @@ bool RegularEntryNotLink(const std::string& path) {
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
+// The library's rename refuses a name that is taken on Windows; the move replaces it, written through.
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  return windows_calls::MoveIntoPlace(from, to, true);
+}
+
 // A folder cannot be flushed on Windows; NTFS journals the rename into it.
 void SyncFolderEntries(const std::string&) {}
 

@@ -186,7 +186,7 @@ bool PutFileInPlace(const std::string& from, const std::string& name) {
   if (to.error == 0 && (to.isDirectory || to.readOnly)) return false;
   NoteOwnChange();
   const std::string target = to.error == 0 ? to.path : NewFilePath(to, name);
-  if (std::rename(source.path.c_str(), target.c_str()) != 0) return false;
+  if (!RenameReplacing(source.path, target)) return false;
   // The new name reaches the disk before anything is done on it.
   SyncFolderEntries(to.directory);
   return true;
