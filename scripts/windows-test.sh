@@ -82,6 +82,9 @@ if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
   echo "windows-test: the window: skipped: xvfb-run or xdotool is missing"
 else
   echo "windows-test: the window under Wine on Xvfb"
+  # The Wine server of the headless runs, which has no display, ends first: the window's starts one
+  # on the virtual display.
+  wineserver -w
   xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/windows-window-test.sh" "$native" || failed=1
 fi
 [ $failed -eq 0 ] || exit 1

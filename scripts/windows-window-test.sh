@@ -126,4 +126,9 @@ if [ "$status" != 0 ]; then
 else
   echo "windows-window-test: EXIT ended the game with exit code 0"
 fi
+# The Wine server and its services end while their display is still there.
+if ! timeout 60 wineserver -w; then
+  echo "windows-window-test: the Wine server did not end within 60 s of the last game; it is ended"
+  wineserver -k || true
+fi
 exit $failed
