@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Tests the Windows build under Wine, headless: the cross-built test program must pass, and every
-# whole-game replay of tests/web/replays must give the same files (shots and saved games, byte for
-# byte) from tesselimbra.exe as from the native program.
+# Tests the Windows build under Wine: the cross-built test program must pass, every whole-game
+# replay of tests/web/replays must give the same files (shots and saved games, byte for byte) from
+# tesselimbra.exe --headless as from the native program, and the window must pass its test on Xvfb.
 #   scripts/windows-test.sh [NATIVE_PROGRAM]   (default build-gcc/tesselimbra)
-# Builds with scripts/windows-build.sh first; installs Wine with apt when it is missing.
+# Builds with scripts/windows-build.sh first; installs Wine, Xvfb, xdotool and ImageMagick with apt
+# when they are missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=${1:-$root/build-gcc/tesselimbra}
 [ -x "$native" ] || { echo "windows-test: no native program at $native"; exit 1; }
-"$root/scripts/install-deps.sh" --play wine wine64
+"$root/scripts/install-deps.sh" --play wine wine64 xvfb xdotool imagemagick
 "$root/scripts/windows-build.sh"
 out=$root/build-windows
 export WINEPREFIX=$out/wine WINEDEBUG=-all
@@ -75,6 +76,16 @@ if [ -s "$folder/menu.png" ] && [ $failed -eq 0 ]; then
 else
   echo "windows-test: --dir did not make $folder with the bundled pictures and a shot"
   failed=1
+fi
+# The window, on a virtual X server of its own (scripts/windows-window-test.sh).
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "windows-test: the window: skipped: xvfb-run or xdotool is missing"
+else
+  echo "windows-test: the window under Wine on Xvfb"
+  # The Wine server of the headless runs, which has no display, ends first: the window's starts one
+  # on the virtual display.
+  wineserver -w
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/windows-window-test.sh" "$native" || failed=1
 fi
 [ $failed -eq 0 ] || exit 1
 # No Wine process outlives the test.

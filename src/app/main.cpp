@@ -292,7 +292,16 @@ int RunHeadless(const CommandLine& line, const std::string& replayPath) {
   });
 }
 
-#if TESSELIMBRA_WINDOW
+#if TESSELIMBRA_WINDOW && defined(_WIN32)
+// The Windows window records nothing yet and has no converter for photos beside it.
+int RunWindow(CommandLine& line, const std::string&) {
+  if (line.recordGiven) return Refuse("--record is not in the Windows program yet");
+  if (!line.window.photos.empty()) return Refuse("photos are not converted by the Windows program yet");
+  std::unique_ptr<Host> host = MakeWindowHost(line.window);
+  KeepGamesInProgress(!line.fresh);
+  return RunGame(*host);
+}
+#elif TESSELIMBRA_WINDOW
 int RunWindow(CommandLine& line, const std::string& recordPath) {
   ReplayRecorder recorder;
   if (line.recordGiven) line.window.recorder = &recorder;
@@ -334,6 +343,12 @@ std::vector<std::string> Utf8Arguments() {
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)
+  // A program of the Windows subsystem writes to the console it was started from, if any; the
+  // handles it inherited (a pipe, a file) are kept.
+  if (GetStdHandle(STD_ERROR_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    std::freopen("CONOUT$", "w", stdout);
+    std::freopen("CONOUT$", "w", stderr);
+  }
   std::vector<std::string> utf8 = Utf8Arguments();
   std::vector<char*> utf8Pointers;
   for (std::string& argument : utf8) utf8Pointers.push_back(argument.data());

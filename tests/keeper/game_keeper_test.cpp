@@ -3,7 +3,6 @@
 #include "keeper/game_keeper.h"
 
 #include <regex>
-#include <utility>
 
 #include "files/selector_support.h"
 #include "keeper/score_keeper.h"
@@ -276,64 +275,6 @@ TEST_F(GameKeeperGame, AChangingGameIsWrittenAtMostEveryTenSeconds) {
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"a", "0"}, {"b", "2"}, {"c", "2"}}));
 }
 
-// A host that asks, once, for the game in progress to be kept, as a hidden page does.
-class AskingHost final : public HeadlessHost {
- public:
-  AskingHost(Replay replay, ShotSink shots, bool& ask)
-      : HeadlessHost(std::move(replay), std::move(shots)), ask_(ask) {}
-  bool TakeKeepRequest() override { return std::exchange(ask_, false); }
-
- private:
-  bool& ask_;
-};
-
-// A move right after a write waits for the next 10 s, unless the host asks for the game to be
-// kept: then it is written at once, and without a change nothing more is written.
-TEST_F(GameKeeperGame, AHostThatAsksHasTheChangedGameWrittenAtOnce) {
-  const struct {
-    const char* name;
-    bool asked;
-    std::string moves;  // the moves RESUME.PAL counts after the request
-  } cases[] = {{"not asked", false, "0"}, {"asked", true, "1"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ClearFolder();
-    ResetGameKeeper();
-    Replay replay;
-    std::string error;
-    ASSERT_TRUE(ParseReplay(Start + Patterns + Build25 + Play + ClickCells(solution, 0, 1) + Wait(2000) +
-                                TakeShot("ask") + Wait(500) + TakeShot("after") + Wait(500) +
-                                TakeShot("again"),
-                            replay, error))
-        << error;
-    bool ask = false;
-    std::string seen;
-    AskingHost host(
-        std::move(replay),
-        [&](const ShotPicture& shot, std::string&) {
-          if (shot.file == "ask") {
-            ask = c.asked;
-            return true;
-          }
-          // A second request with nothing changed since writes nothing: the marker stays.
-          if (shot.file == "after") {
-            const std::string palette = ReadHostFile(KeptPaletteFile);
-            const size_t space = palette.find(' ', SavedPaletteBytes);
-            if (palette.size() > SavedPaletteBytes && space != std::string::npos)
-              seen = palette.substr(SavedPaletteBytes, space - SavedPaletteBytes);
-            WriteHostFile(KeptPaletteFile, "marker");
-            ask = c.asked;
-          } else {
-            EXPECT_EQ(ReadHostFile(KeptPaletteFile), "marker");
-          }
-          return true;
-        },
-        ask);
-    ASSERT_EQ(RunGame(host), 0);
-    EXPECT_EQ(seen, c.moves);
-  }
-}
-
 // A replay neither keeps a game nor brings one back: PATTERNS would have taken the kept one.
 TEST_F(GameKeeperGame, AHeadlessReplayNeitherKeepsNorBringsBack) {
   ClearFolder();
@@ -342,8 +283,8 @@ TEST_F(GameKeeperGame, AHeadlessReplayNeitherKeepsNorBringsBack) {
       0);
   const std::string game = ReadHostFile(KeptGameFile), palette = ReadHostFile(KeptPaletteFile);
   WriteHostFile("run.rep", Start + TakeShot("start.png") + Patterns + Build25 + Exit);
-  // Double quotes, which the POSIX shell and the Windows command processor both read.
   const std::string command =
+      // Double quotes, which both the POSIX shell and the Windows command processor take.
       "\"" + std::string(TESSELIMBRA_BINARY) + "\" --headless --replay run.rep >out.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadHostFile("out.txt");
   EXPECT_TRUE(ReadHostFile(KeptGameFile) == game);

@@ -14,11 +14,6 @@ bool ShouldRecordMove(const RecordedPointer& last, int screenX, int screenY, int
   return screenX != last.recordedX || screenY != last.recordedY || movedByProgram;
 }
 
-ButtonChanges ButtonEventChanges(bool driverHolds, bool down) {
-  if (driverHolds == down) return {2, {!down, down}};
-  return {1, {down, false}};
-}
-
 int64_t WindowEvents::RecordingTime_ms() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                recording_start_)

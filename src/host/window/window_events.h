@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/button_changes.h"
 #include "host/common/replay_recorder.h"
 #include "host/window/window_input.h"
 #include "host/window/window_screen.h"
@@ -24,16 +25,6 @@ struct RecordedPointer {
 };
 bool ShouldRecordMove(const RecordedPointer& last, int screenX, int screenY, int driverXBefore,
                       int driverYBefore);
-
-// The changes a button event of the window makes to the driver, given whether the driver holds
-// that button. A press the driver already holds brings first the release it missed; a release of
-// a button it does not hold brings first the press it missed: after the window lost its focus
-// in a press (the driver was told of a release then), the window system keeps the next press.
-struct ButtonChanges {
-  int count = 0;
-  std::array<bool, 2> down{};  // each change: pressed (true) or released
-};
-ButtonChanges ButtonEventChanges(bool driverHolds, bool down);
 
 class WindowEvents {
  public:

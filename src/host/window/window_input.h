@@ -3,23 +3,9 @@
 // delivered; typed text goes through the code page (host/common/code_page.h).
 #include <SDL_keycode.h>
 
-#include <array>
 #include <cstdint>
 
-enum class KeyMeaning {
-  None,              // no code of its own: nothing, or a character that arrives as text
-  Codes,             // puts the codes below in the keyboard buffer
-  ToggleFullscreen,  // the window's own key, not passed to the program
-  Quit,              // Ctrl+Q: ends the game as closing the window does
-  Screenshot,        // F12: the screen in the shape the window shows it
-  ScreenshotPixels,  // Shift+F12: the screen at its own 640 x 350 pixels
-};
-
-struct KeyTranslation {
-  KeyMeaning meaning = KeyMeaning::None;
-  std::array<uint8_t, 2> codes{};
-  int count = 0;
-};
+#include "host/common/key_meaning.h"
 
 // What a key press means, given the modifier state (SDL_Keymod bits) at the time.
 KeyTranslation TranslateKey(SDL_Keycode key, uint16_t modifiers);

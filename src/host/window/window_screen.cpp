@@ -19,17 +19,9 @@ namespace {
 
 // The first window's scale when the display's usable area is unknown.
 constexpr int ScaleWithoutDisplayBounds = 2;
-// The share of the usable area, across and down, that a chosen window leaves free: one in this many.
-constexpr int RoomShare = 20;
 // The most window pixels a present sends past SDL: 256 KiB, more than the clock panel needs in a
 // 3840 x 2160 window, far less than a picture.
 constexpr int64_t DirectSendPixels = 65536;
-
-// The first window's width for a scale: 350 rows per scale step in the chosen shape.
-int WindowWidthForScale(int scale, bool squarePixels) {
-  if (squarePixels) return ScreenWidth * scale;
-  return static_cast<int>(std::lround(ScreenHeight * scale * 4.0 / 3.0));
-}
 
 // Whether a window surface keeps its pixels as 0x00RRGGBB words, which the scaler writes.
 bool HoldsRgbWords(const SDL_Surface* surface) {
@@ -134,19 +126,6 @@ void WindowScreen::Close() {
   if (window_ && shown_) SDL_HideWindow(window_.get());
   shown_ = false;
   ShowOsPointer(true);
-}
-
-int FittingScale(int wanted, bool squarePixels, int usableWidth, int usableHeight) {
-  for (int scale = wanted; scale > 1; --scale)
-    if (WindowWidthForScale(scale, squarePixels) <= usableWidth && ScreenHeight * scale <= usableHeight)
-      return scale;
-  return 1;
-}
-
-int ScaleWithRoomToSpare(bool squarePixels, int usableWidth, int usableHeight) {
-  const int roomWidth = usableWidth - usableWidth / RoomShare;
-  const int roomHeight = usableHeight - usableHeight / RoomShare;
-  return FittingScale(std::max(1, roomHeight / ScreenHeight), squarePixels, roomWidth, roomHeight);
 }
 
 int WindowScreen::FirstScale() const {

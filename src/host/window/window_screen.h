@@ -13,6 +13,7 @@
 #include "host/common/letterbox.h"
 #include "host/common/pacing.h"
 #include "host/common/sharp_scaler.h"
+#include "host/common/window_scale.h"
 #include "host/window/x11_canvas.h"
 #include "platform/graph.h"
 #include "platform/hosting/display.h"
@@ -22,15 +23,6 @@ struct ScreenOptions {
   bool squarePixels = false;  // 1:1 instead of the 4:3 shape of an EGA monitor
   bool fullscreen = false;
 };
-
-// The largest scale up to the one wanted whose window fits a usable area of the display; 1 when
-// none does.
-int FittingScale(int wanted, bool squarePixels, int usableWidth, int usableHeight);
-
-// The first window's scale when none is asked for: the largest whose window leaves a twentieth of
-// the usable area free across and down, room for the frame and title bar a window manager adds at
-// any desktop scaling; 1 when none does.
-int ScaleWithRoomToSpare(bool squarePixels, int usableWidth, int usableHeight);
 
 class WindowScreen {
  public:

@@ -9,9 +9,17 @@ target_include_directories(app PUBLIC src)
 target_compile_definitions(app PRIVATE TESSELIMBRA_DATA_FROM_BIN="pictures"
   TESSELIMBRA_SOURCE_PICTURES="${CMAKE_SOURCE_DIR}/pictures")
 
-add_executable(tesselimbra src/app/main.cpp)
-target_link_libraries(tesselimbra PRIVATE app game headless_host host_png)
-target_compile_definitions(tesselimbra PRIVATE TESSELIMBRA_VERSION="${PROJECT_VERSION}")
+# The window host of its own on the Win32 API: the window, its keys and its message box.
+add_library(win32_host STATIC src/host/windows/win32_host.cpp src/host/windows/win32_keys.cpp
+  src/host/windows/message_box_windows.cpp)
+target_include_directories(win32_host PUBLIC src)
+target_link_libraries(win32_host PUBLIC host_common host_png platform_plain)
+
+# A program of the Windows subsystem: started from the desktop it opens no console; started from
+# a console it writes its messages there (main attaches to it).
+add_executable(tesselimbra WIN32 src/app/main.cpp)
+target_link_libraries(tesselimbra PRIVATE app game headless_host host_png win32_host)
+target_compile_definitions(tesselimbra PRIVATE TESSELIMBRA_VERSION="${PROJECT_VERSION}" TESSELIMBRA_WINDOW=1)
 # The bundled pictures beside the program, in pictures\, as a player's copy has them.
 file(GLOB bundled_pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/pictures/*.PCX)
 add_custom_command(TARGET tesselimbra POST_BUILD
@@ -42,11 +50,16 @@ if(TESSELIMBRA_TESTS)
   list(APPEND TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/scratch_directory.cpp)
   add_executable(tesselimbra_tests ${TEST_SOURCES})
   target_include_directories(tesselimbra_tests PRIVATE tests)
-  target_link_libraries(tesselimbra_tests PRIVATE app game headless_host host_png quiet_host gtest gtest_main)
+  target_link_libraries(tesselimbra_tests PRIVATE app game headless_host host_png quiet_host win32_host gtest gtest_main)
   # The tests run under Wine, where the building machine's root is the drive Z:.
   set(TESSELIMBRA_TEST_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}" CACHE STRING "The source tree as the tests see it")
   target_compile_definitions(tesselimbra_tests PRIVATE
     TESSELIMBRA_BINARY="$<TARGET_FILE:tesselimbra>" TESSELIMBRA_VERSION="${PROJECT_VERSION}"
     TESSELIMBRA_SOURCE_DIR="${TESSELIMBRA_TEST_SOURCE_DIR}")
   add_dependencies(tesselimbra_tests tesselimbra)
+endif()
+
+# The window test's helper (scripts/windows-window-test.sh): closes the game's window with WM_CLOSE.
+if(TESSELIMBRA_TESTS)
+  add_executable(close_window tools/windows/close_window.cpp)
 endif()

@@ -30,13 +30,14 @@ bool StampFolder(const std::string& dir, FolderStamp& stamp);
 int64_t RealTimeNs();
 // A folder's entry names except "." and "..", in the order the host gives them.
 std::optional<std::vector<std::string>> ReadFolderNames(const std::string& dir);
+// Whether an entry is a regular file itself, not a link to one.
+bool RegularEntryNotLink(const std::string& path);
+// Gives a file the name of another in one step, replacing it; false with errno set.
+bool RenameReplacing(const std::string& from, const std::string& to);
+// Makes the folder's entries (a rename into it) reach the disk, where the host can.
+void SyncFolderEntries(const std::string& dir);
 // Erases a file; false with errno set.
 bool EraseHostFile(const std::string& path);
-// Whether the path names a regular file itself, not a symlink or another kind of entry.
-bool PlainFileThere(const std::string& path);
-// Puts the file from in the place of to in one step, replacing what is there, and has the new
-// name reach the disk before it returns; false when it could not be moved.
-bool MoveIntoPlace(const std::string& from, const std::string& to);
 // Whether the host reports every change of a folder on this file system to a watch.
 bool FileSystemReportsChanges(const std::string& dir);
 

@@ -87,25 +87,24 @@ bool FileSystemReportsChanges(const std::string& dir) {
   }
 }
 
-bool EraseHostFile(const std::string& path) { return unlink(path.c_str()) == 0; }
-
-bool PlainFileThere(const std::string& path) {
+bool RegularEntryNotLink(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool MoveIntoPlace(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
-  // The folder's new entry is synced, as the file's bytes were before.
-  const size_t slash = to.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
-  return true;
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
+
+void SyncFolderEntries(const std::string& dir) {
+  const int folder = open(Here(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+}
+
+bool EraseHostFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 int OpenRegular(const std::string& path, int flags) {
   if ((flags & O_CREAT) != 0) NoteOwnChange();

@@ -78,18 +78,21 @@ std::optional<std::vector<std::string>> ReadFolderNames(const std::string& dir) 
   return names;
 }
 
-bool EraseHostFile(const std::string& path) { return windows_calls::Erase(path); }
-
-bool PlainFileThere(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(windows_calls::Wide(path).c_str());
+bool RegularEntryNotLink(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) ==
-             0;
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
-bool MoveIntoPlace(const std::string& from, const std::string& to) {
-  return windows_calls::PutFileInPlace(from, to, true);
+// The library's rename refuses a name that is taken on Windows; the move replaces it, written through.
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  return windows_calls::MoveIntoPlace(from, to, true);
 }
+
+// A folder cannot be flushed on Windows; NTFS journals the rename into it.
+void SyncFolderEntries(const std::string&) {}
+
+bool EraseHostFile(const std::string& path) { return windows_calls::Erase(path); }
 
 // No change reports are asked for: a listing is kept while the folder's times stay as they were.
 bool FileSystemReportsChanges(const std::string&) { return false; }

@@ -1,6 +1,5 @@
 // Whole files: the existence tests, erase, and the one atomic write, which puts a new file in the
 // place of the old in one step.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,7 +169,7 @@ std::vector<std::string> LeftTemporaries(const std::string& newName) {
     return p != s && *p == end ? p : nullptr;
   };
   for (const std::string& entry : *entries) {
-    if (entry.compare(0, prefix.size(), prefix) != 0 || !PlainFileThere(entry)) continue;
+    if (entry.compare(0, prefix.size(), prefix) != 0 || !RegularEntryNotLink(entry)) continue;
     const char* pid = entry.c_str() + prefix.size();
     if (const char* point = digitsThenPoint(pid, '.'); point != nullptr && digitsThenPoint(point + 1, '\0'))
       names.push_back(entry);
@@ -187,7 +186,10 @@ bool PutFileInPlace(const std::string& from, const std::string& name) {
   if (to.error == 0 && (to.isDirectory || to.readOnly)) return false;
   NoteOwnChange();
   const std::string target = to.error == 0 ? to.path : NewFilePath(to, name);
-  return MoveIntoPlace(source.path, target);
+  if (!RenameReplacing(source.path, target)) return false;
+  // The new name reaches the disk before anything is done on it.
+  SyncFolderEntries(to.directory);
+  return true;
 }
 
 bool RenameFileWhereNone(const std::string& from, const std::string& name) {

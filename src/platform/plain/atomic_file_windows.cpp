@@ -1,6 +1,6 @@
 // The file written whole beside its place on Windows: made new with CreateFileW, its bytes
-// flushed to the disk, then moved in place with MoveFileExW, written through (or with ReplaceFileW
-// where the file it replaces is kept).
+// flushed to the disk, then moved in place with MoveFileExW, written through, or with ReplaceFileW
+// where the file it replaces is kept.
 #include <io.h>
 #include <windows.h>
 
@@ -25,7 +25,7 @@ uint64_t NextNumber() {
 
 bool RenameWhereNone(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken, even meanwhile.
-  return PutFileInPlace(from, to, false);
+  return MoveIntoPlace(from, to, false);
 }
 
 bool FileBeside::Create(const std::string& base) {
@@ -74,15 +74,18 @@ FileBeside::Outcome FileBeside::SyncNow() {
 }
 
 bool FileBeside::ExchangeInto(const std::string& target) {
-  if (GetFileAttributesW(Wide(target).c_str()) == INVALID_FILE_ATTRIBUTES) {
+  PathInfo info;
+  if (!Stat(target, info)) {
+    if (errno != ENOENT) return false;
     // Nothing to keep: the name is taken only where it is still free.
     if (!RenameWhereNone(path_, target)) return false;
     targetFree_ = true;
     return true;
   }
-  // The system's own replacement keeps the replaced file under a name of this file's form.
-  const std::string prefix = base_ + "." + std::to_string(GetCurrentProcessId()) + ".";
-  const std::string keep = prefix + std::to_string(NextNumber());
+  // The system's own replacement, in one step, keeps the replaced file under a name of this
+  // file's form: no moment leaves the target's name without a file.
+  const std::string keep =
+      base_ + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(NextNumber());
   if (!ReplaceFileW(Wide(target).c_str(), Wide(path_).c_str(), Wide(keep).c_str(), 0, nullptr, nullptr)) {
     SetErrnoFromLastError();
     return false;
@@ -96,7 +99,7 @@ FileBeside::Outcome FileBeside::PutInPlace(const std::string& target, Placement 
   if (const Outcome synced = SyncNow(); synced != Outcome::Placed) return synced;
   bool renamed = false;
   switch (placement) {
-    case Placement::Replace: renamed = PutFileInPlace(path_, target, true); break;
+    case Placement::Replace: renamed = MoveIntoPlace(path_, target, true); break;
     case Placement::OnlyWhereNone: renamed = RenameWhereNone(path_, target); break;
     case Placement::KeepReplaced: renamed = ExchangeInto(target); break;
   }
@@ -111,11 +114,11 @@ FileBeside::Outcome FileBeside::PutInPlace(const std::string& target, Placement 
 bool FileBeside::Undo() {
   if (!placed_) return false;
   if (!replaced_.empty()) {
-    // The kept name goes back over the new file, which goes with it.
-    if (!PutFileInPlace(replaced_, target_, true)) return false;
+    // The kept file goes back over the new file, which goes with it.
+    if (!MoveIntoPlace(replaced_, target_, true)) return false;
     path_.clear();
   } else if (targetFree_) {
-    if (!PutFileInPlace(target_, temporary_, false)) return false;
+    if (!MoveIntoPlace(target_, temporary_, false)) return false;
     path_ = temporary_;
   } else {
     return false;

@@ -100,7 +100,7 @@ bool Erase(const std::string& path) {
   return false;
 }
 
-bool PutFileInPlace(const std::string& from, const std::string& to, bool replace) {
+bool MoveIntoPlace(const std::string& from, const std::string& to, bool replace) {
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags)) return true;
   SetErrnoFromLastError();

@@ -34,7 +34,7 @@ bool FlushDescriptor(int fd);
 // Erases a file; false with errno set.
 bool Erase(const std::string& path);
 // Puts from in the place of to, replacing it when replace, written through to the disk.
-bool PutFileInPlace(const std::string& from, const std::string& to, bool replace);
+bool MoveIntoPlace(const std::string& from, const std::string& to, bool replace);
 bool MakeFolder(const std::string& path);
 
 }  // namespace windows_calls

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Tests the Windows program's window under Wine on the X server of $DISPLAY (windows-test.sh runs
+# it on a virtual one): it opens in 4:3, ends with exit code 0 on WM_CLOSE and on a click on EXIT,
+# and shows at 1:1 the pixels the headless program shoots after the same clicks (the clock panels
+# and the pointer's cursor left out: the one ticks on the real clock, the other is not in shots).
+#   scripts/windows-window-test.sh NATIVE_PROGRAM   (after windows-build.sh, with WINEPREFIX set)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+native=$(realpath "$1")
+out=$root/build-windows
+runs=$out/window-runs
+rm -rf "$runs"
+mkdir -p "$runs"
+failed=0
+windows_path() { printf 'Z:%s' "$1"; }
+
+# Starts the program in a fresh folder with the options given; its exit code goes to $runs/$name.rc.
+game_pid=
+start_game() {
+  local name=$1
+  shift
+  rm -f "$runs/$name.rc"
+  (
+    status=0
+    wine "$out/tesselimbra.exe" --dir "$(windows_path "$runs/$name")" "$@" >"$runs/$name.log" 2>&1 || status=$?
+    echo "$status" >"$runs/$name.rc"
+  ) &
+  game_pid=$!
+}
+# The game's X window once it is there (60 s at most).
+game_window() {
+  local window=
+  for _ in $(seq 600); do
+    window=$(xdotool search --onlyvisible --name '^TESSELIMBRA' 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$window"
+}
+# The game's exit code once it has ended (60 s at most), "none" when it has not.
+game_status() {
+  local name=$1
+  for _ in $(seq 600); do
+    [ -s "$runs/$name.rc" ] && break
+    sleep 0.1
+  done
+  if [ -s "$runs/$name.rc" ]; then cat "$runs/$name.rc"; else
+    kill "$game_pid" 2>/dev/null || true
+    echo none
+  fi
+}
+# Width and height of an X window.
+window_size() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p'; }
+
+# 1. The default window: a client area of the 4:3 shape (within the rounding of its width), and
+#    WM_CLOSE from the desktop ends the game with exit code 0.
+start_game default
+window=$(game_window)
+if [ -z "$window" ]; then
+  echo "windows-window-test: no window came up"
+  exit 1
+fi
+read -r width height < <(window_size "$window")
+if [ $((3 * width - 4 * height)) -lt -3 ] || [ $((3 * width - 4 * height)) -gt 3 ]; then
+  echo "windows-window-test: the window is $width x $height, not 4:3"
+  failed=1
+else
+  echo "windows-window-test: the window opened at $width x $height (4:3)"
+fi
+sleep 2
+wine "$out/close_window.exe"
+status=$(game_status default)
+if [ "$status" != 0 ]; then
+  echo "windows-window-test: WM_CLOSE ended the game with exit code $status"
+  failed=1
+else
+  echo "windows-window-test: WM_CLOSE ended the game with exit code 0"
+fi
+
+# 2. At 1:1 and scale 1 the client area is the screen itself: PATTERNS, a picture chosen and
+#    shown, the pointer rested; then the window's pixels against the headless shot of the same
+#    clicks; then EXIT.
+clicks=("50 40" "280 132" "385 111")
+rest_x=600 rest_y=330
+replay=$runs/same-clicks.rep
+{
+  echo "wait 1500"
+  for click in "${clicks[@]}"; do printf 'click %s\nwait 1500\n' "$click"; done
+  printf 'move %s %s\nwait 1500\nshot headless.png\n' "$rest_x" "$rest_y"
+} >"$replay"
+mkdir -p "$runs/headless"
+cp "$root"/pictures/*.PCX "$root"/pictures/CREDITS "$runs/headless/"
+(cd "$runs/headless" && "$native" --headless --replay "$replay")
+
+start_game square --aspect 1:1 --scale 1
+window=$(game_window)
+[ -n "$window" ] || { echo "windows-window-test: no 1:1 window came up"; exit 1; }
+read -r width height < <(window_size "$window")
+[ "$width x $height" = "640 x 350" ] || { echo "windows-window-test: the 1:1 window is $width x $height"; failed=1; }
+sleep 3
+for click in "${clicks[@]}"; do
+  read -r x y <<<"$click"
+  xdotool mousemove --window "$window" "$x" "$y" click 1
+  sleep 3
+done
+xdotool mousemove --window "$window" "$rest_x" "$rest_y"
+sleep 3
+import -window "$window" "$runs/window.png"
+# The date and time panels' insides, and the cursor's reach around the pointer.
+mask=(-fill black -draw "rectangle 8,7 97,17" -draw "rectangle 543,7 632,17"
+  -draw "rectangle $((rest_x - 16)),$((rest_y - 16)) $((rest_x + 16)),$((rest_y + 16))")
+convert "$runs/window.png" "${mask[@]}" -depth 8 "rgb:$runs/window.rgb"
+convert "$runs/headless/headless.png" "${mask[@]}" -depth 8 "rgb:$runs/headless.rgb"
+if ! cmp -s "$runs/window.rgb" "$runs/headless.rgb"; then
+  differ=$(compare -metric AE "$runs/window.png" "$runs/headless/headless.png" null: 2>&1 || true)
+  echo "windows-window-test: the window's pixels differ from the headless shot ($differ pixels in all)"
+  failed=1
+else
+  echo "windows-window-test: the window shows the headless shot's pixels at 1:1"
+fi
+xdotool mousemove --window "$window" 50 205 click 1
+status=$(game_status square)
+if [ "$status" != 0 ]; then
+  echo "windows-window-test: EXIT ended the game with exit code $status"
+  failed=1
+else
+  echo "windows-window-test: EXIT ended the game with exit code 0"
+fi
+# The Wine server and its services end while their display is still there.
+if ! timeout 60 wineserver -w; then
+  echo "windows-window-test: the Wine server did not end within 60 s of the last game; it is ended"
+  wineserver -k || true
+fi
+exit $failed
