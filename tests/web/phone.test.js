@@ -60,9 +60,10 @@ async function startPlay(page, onPicture = async () => {}) {
 }
 
 async function title(page) { return page.evaluate(() => document.title); }
-async function statusText(page) { return page.evaluate(() => document.getElementById('status').textContent); }
+// Both read at one moment of the page, so that the clock's tick cannot fall between them.
 async function expectStatusIsTitle(page, when) {
-  assert.strictEqual(await statusText(page), await title(page), `the status line is the title ${when}`);
+  const [status, shown] = await page.evaluate(() => [document.getElementById('status').textContent, document.title]);
+  assert.strictEqual(status, shown, `the status line is the title ${when}`);
 }
 
 async function boxOf(page, selector) {
