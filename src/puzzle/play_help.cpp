@@ -68,31 +68,31 @@ void SlidePiece(const BoardKind& kind, const Slide& slide) {
   RecordSlide(slide);
 }
 
-void UndoMove(const BoardKind& kind) {
-  if (MoveHistory.done.empty()) return;
-  const Slide slide = MoveHistory.done.back();
+namespace {
+
+// Takes the latest slide of from and plays it again, backwards for an undo, then keeps it on to.
+void StepThroughHistory(const BoardKind& kind, std::vector<Slide>& from, std::vector<Slide>& to,
+                        bool backwards) {
+  if (from.empty()) return;
+  const Slide slide = from.back();
+  const Cell piece = backwards ? slide.to : slide.from, hole = backwards ? slide.from : slide.to;
   // A history that no longer fits the board is of no use: it is dropped, not played.
-  if (!Playable(kind, slide.to, slide.from)) {
+  if (!Playable(kind, piece, hole)) {
     ResetMoveHistory();
     return;
   }
-  MoveHistory.done.pop_back();
-  MovePiece(kind, slide.to.c, slide.to.r, slide.from.c, slide.from.r);
-  MoveHistory.undone.push_back(slide);
+  from.pop_back();
+  MovePiece(kind, piece.c, piece.r, hole.c, hole.r);
+  to.push_back(slide);
   CheckWin(kind);
 }
 
+}  // namespace
+
+void UndoMove(const BoardKind& kind) { StepThroughHistory(kind, MoveHistory.done, MoveHistory.undone, true); }
+
 void RedoMove(const BoardKind& kind) {
-  if (MoveHistory.undone.empty()) return;
-  const Slide slide = MoveHistory.undone.back();
-  if (!Playable(kind, slide.from, slide.to)) {
-    ResetMoveHistory();
-    return;
-  }
-  MoveHistory.undone.pop_back();
-  MovePiece(kind, slide.from.c, slide.from.r, slide.to.c, slide.to.r);
-  MoveHistory.done.push_back(slide);
-  CheckWin(kind);
+  StepThroughHistory(kind, MoveHistory.undone, MoveHistory.done, false);
 }
 
 void ShowGoal(const BoardKind& kind) {
