@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests the Windows build under Wine: the cross-built test program must pass, every whole-game
 # replay of tests/web/replays must give the same files (shots and saved games, byte for byte) from
-# tesselimbra.exe --headless as from the native program, and the window must pass its test on Xvfb.
+# tesselimbra.exe --headless as from the native program, the window must pass its test on Xvfb, and
+# the installer and the portable zip theirs (scripts/windows-install-test.sh).
 #   scripts/windows-test.sh [NATIVE_PROGRAM]   (default build-gcc/tesselimbra)
 # Builds with scripts/windows-build.sh first; installs Wine, Xvfb, xdotool and ImageMagick with apt
 # when they are missing.
@@ -87,6 +88,9 @@ else
   wineserver -w
   xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/windows-window-test.sh" "$native" || failed=1
 fi
+# What a player gets: the installer and the portable zip, in a Wine prefix of their own
+# (scripts/windows-install-test.sh).
+"$root/scripts/windows-install-test.sh" || failed=1
 [ $failed -eq 0 ] || exit 1
 # No Wine process outlives the test.
 wineserver -w
