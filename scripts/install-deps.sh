@@ -12,14 +12,14 @@ play=(cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libjpeg-dev li
 # desktop-file-utils, appstream, dpkg-dev, file and man-db: the install and package tests; xdotool:
 # the window test of the title, the screenshots and Ctrl+Q; time: the long soak's figures.
 # emscripten, binaryen and chromium: the browser build and its tests in Debian's Chromium.
-# g++-mingw-w64-x86-64-posix, libz-mingw-w64-dev and googletest (GoogleTest's sources): the Windows
-# build; wine and wine64: its tests; imagemagick and xauth: the Windows window test's captures and
-# its xvfb-run.
+# g++-mingw-w64-x86-64-posix, libz-mingw-w64-dev, googletest (GoogleTest's sources) and nsis (the
+# installer): the Windows build; wine and wine64: its tests; imagemagick and xauth: the Windows
+# window test's captures and its xvfb-run.
 # libclang-rt-dev: libFuzzer and the sanitizer runtimes; llvm: the symbolizer of the same version
 # as clang, which the sanitizers start to name the functions of a report or a suppression.
 tests=(clang clang-format llvm libclang-rt-dev libsdl2-image-dev libgtest-dev libbenchmark-dev ccache netpbm
        xvfb x11-utils libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file man-db xdotool time
-       emscripten binaryen chromium g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
+       emscripten binaryen chromium g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest nsis wine wine64
        imagemagick xauth)
 # npm for the browser tests' playwright-core; a Node.js that brings its own npm already has it.
 command -v npm >/dev/null || tests+=(npm)

@@ -156,6 +156,7 @@ windows_suite() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || why="no mingw-w64 (x86_64-w64-mingw32-g++-posix)"
   [ -n "$why" ] || command -v wine >/dev/null || why="no Wine"
   [ -n "$why" ] || [ -f /usr/src/googletest/CMakeLists.txt ] || why="no GoogleTest sources in /usr/src/googletest"
+  [ -n "$why" ] || command -v makensis >/dev/null || why="no NSIS (makensis)"
   if [ -n "$why" ]; then
     echo "skipped: $why"
     return 0

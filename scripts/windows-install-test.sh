@@ -86,7 +86,16 @@ for file in "$root"/pictures/*.PCX "$root"/pictures/CREDITS; do
   cmp -s "$file" "$install_dir/pictures/$(basename "$file")" || fail "pictures\\$(basename "$file") is not installed"
 done
 [ -s "$install_dir/README.txt" ] || fail "README.txt is not installed"
-[ -s "$start_menu/TESSELIMBRA.lnk" ] || fail "no Start-menu entry $start_menu/TESSELIMBRA.lnk"
+shortcut=$start_menu/TESSELIMBRA.lnk
+if [ ! -s "$shortcut" ]; then
+  fail "no Start-menu entry $shortcut"
+else
+  # The shortcut's target, in its ANSI link information, and its working folder, in UTF-16.
+  strings -a "$shortcut" | grep -qxF "$install_win\\tesselimbra.exe" || fail "$shortcut does not start $install_win\\tesselimbra.exe"
+  strings -a -el "$shortcut" | folder=$install_win awk 'BEGIN { d = ENVIRON["folder"] }
+    substr($0, length($0) - length(d) + 1) == d { found = 1 } END { exit !found }' ||
+    fail "$shortcut does not start in $install_win"
+fi
 [ "$(reg_value "$uninstall_key" UninstallString)" = "\"$install_win\\uninstall.exe\"" ] ||
   fail "the Uninstall key does not name $install_win\\uninstall.exe"
 [ -n "$(reg_value "$uninstall_key" DisplayName)" ] || fail "the Uninstall key has no DisplayName"
@@ -104,17 +113,26 @@ done
 [ $failed -ne 0 ] || echo "windows-install-test: installed in $install_win with its entry and keys"
 
 # The installed game, started headless in the player's folder (a window plays there without
-# --dir), makes it with the bundled pictures beside the program. It runs in C:\, where the
-# build's own pictures folder is out of its sight.
+# --dir), makes it with the bundled pictures beside the program. The build's own pictures folder,
+# which a program without pictures beside it falls back to, is in Wine's sight: the CREDITS beside
+# the program get a line of their own, so that the player's copy shows where it came from.
 runs=$out/install-runs
 rm -rf "$runs"
 mkdir -p "$runs"
 printf 'wait 200\nshot menu.png\n' >"$runs/menu.rep"
-(cd "$WINEPREFIX/drive_c" && wine "$install_win\\tesselimbra.exe" --dir "$app_data\\tesselimbra" --headless --replay "$(windows_path "$runs/menu.rep")") ||
-  fail "the installed game ended with exit code $?"
-for file in "$root"/pictures/*.PCX "$root"/pictures/CREDITS; do
-  cmp -s "$file" "$player_dir/$(basename "$file")" || fail "the player's folder has no $(basename "$file")"
-done
+# Plays the replay in the player's folder with the program $1 (a Windows name), in the folder $2.
+play_menu() {
+  (cd "$2" && wine "$1" --dir "$app_data\\tesselimbra" --headless --replay "$(windows_path "$runs/menu.rep")")
+}
+# The player's folder holds the bundled pictures of the folder $1, CREDITS and all.
+has_pictures_of() {
+  for file in "$1"/*.PCX "$1"/CREDITS; do
+    cmp -s "$file" "$player_dir/$(basename "$file")" || fail "the player's folder has no $(basename "$file") of $1"
+  done
+}
+echo "beside the program" >>"$install_dir/pictures/CREDITS"
+play_menu "$install_win\\tesselimbra.exe" "$install_dir" || fail "the installed game ended with exit code $?"
+has_pictures_of "$install_dir/pictures"
 [ -s "$player_dir/menu.png" ] || fail "the installed game wrote no shot into $player_dir"
 echo "player's own" >"$player_dir/NOTES.TXT"
 player_files=$(cd "$player_dir" && find . -type f -exec md5sum {} + | sort)
@@ -124,7 +142,7 @@ echo "windows-install-test: the uninstaller with /S"
 wine "$install_win\\uninstall.exe" /S
 wineserver -w
 [ ! -e "$install_dir" ] || fail "$install_dir is still there: $(cd "$install_dir" && find . | tr '\n' ' ')"
-[ ! -e "$start_menu/TESSELIMBRA.lnk" ] || fail "the Start-menu entry is still there"
+[ ! -e "$shortcut" ] || fail "the Start-menu entry is still there"
 for key in "$uninstall_key" "$application_key" "HKCU\\Software\\Classes\\$progid"; do
   ! has_key "$key" || fail "$key is still there"
 done
@@ -143,12 +161,13 @@ portable_win="$local_app_data\\Jeux à part"
 portable_dir=$(unix_path "$portable_win")
 mkdir -p "$portable_dir"
 (cd "$portable_dir" && cmake -E tar xf "$zip")
-(cd "$portable_dir/TESSELIMBRA" &&
-  wine "$portable_win\\TESSELIMBRA\\tesselimbra.exe" --dir "$app_data\\tesselimbra" --headless --replay "$(windows_path "$runs/menu.rep")") ||
-  fail "the portable game ended with exit code $?"
 for file in "$root"/pictures/*.PCX "$root"/pictures/CREDITS; do
-  cmp -s "$file" "$player_dir/$(basename "$file")" || fail "the portable game's player's folder has no $(basename "$file")"
+  cmp -s "$file" "$portable_dir/TESSELIMBRA/pictures/$(basename "$file")" || fail "the zip has no pictures\\$(basename "$file")"
 done
+[ ! -d "$portable_dir/TESSELIMBRA/pictures" ] || echo "beside the program" >>"$portable_dir/TESSELIMBRA/pictures/CREDITS"
+play_menu "$portable_win\\TESSELIMBRA\\tesselimbra.exe" "$portable_dir/TESSELIMBRA" ||
+  fail "the portable game ended with exit code $?"
+has_pictures_of "$portable_dir/TESSELIMBRA/pictures"
 [ -s "$player_dir/menu.png" ] || fail "the portable game wrote no shot into $player_dir"
 [ $failed -ne 0 ] || echo "windows-install-test: the portable zip played in $portable_win"
 wineserver -w

@@ -66,6 +66,8 @@ Section "${PRODUCT}"
   SetShellVarContext current
   !insertmacro InstallFiles
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  ; The entry starts the program in its own folder (the output folder is the shortcut's).
+  SetOutPath "$INSTDIR"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\tesselimbra.exe" "" "$INSTDIR\tesselimbra.exe" 0
 
   ; "Open with": the program for the image types, and a type of its own that each of them names.
