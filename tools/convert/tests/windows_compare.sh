@@ -76,16 +76,19 @@ done
 d=$(difference N_photo.jpg.png N_turned.jpg.png)
 below "$d" 20 && fail "turned.jpg: only $d from the unturned photo, so the turn is not shown"
 
-# Refused files: the same exit code and message.
+# Refused files: the same exit code and message, and no picture.
 size=$(stat -c %s alpha.png)
 head -c $((size / 2)) alpha.png >cut.png
 size=$(stat -c %s photo.jpg)
 head -c $((size / 2)) photo.jpg >cut.jpg
 cp "$root"/tools/convert/tests/data/bomb.png "$root"/tools/convert/tests/data/bomb.jpg .
-for photo in cut.png cut.jpg bomb.png bomb.jpg; do
+# The last: an output that is the input by another name, which would lose the photo.
+for photo in cut.png cut.jpg bomb.png bomb.jpg photo.bmp; do
+  output=OUT.PCX
+  [ "$photo" != photo.bmp ] || output=./photo.bmp
   native_status=0 windows_status=0
-  native_message=$("$native" "$photo" OUT.PCX 2>&1) || native_status=$?
-  windows_message=$(on_windows "$photo" OUT.PCX 2>&1 | tr -d '\r') || windows_status=$?
+  native_message=$("$native" "$photo" "$output" 2>&1) || native_status=$?
+  windows_message=$(on_windows "$photo" "$output" 2>&1 | tr -d '\r') || windows_status=$?
   if [ $native_status -eq 0 ] || [ $native_status -ne $windows_status ] || [ "$native_message" != "$windows_message" ] ||
     [ -e OUT.PCX ]; then
     fail "$photo: under Wine $windows_status '$windows_message', natively $native_status '$native_message'"
