@@ -219,9 +219,11 @@ Facts TiffFacts(Bytes file) {
 // orientation of its EXIF chunk; an animation is refused as on every system.
 Facts WebpFacts(Bytes file) {
   Facts facts;
-  if (file.size() < 30) Truncated();
-  if (Le32(file, 4) > file.size() - 8) Truncated();
+  if (file.size() < 20 || Le32(file, 4) > file.size() - 8) Truncated();
   const std::string chunk(reinterpret_cast<const char*>(file.data() + 12), 4);
+  // Each first chunk's header up to its size: 10 bytes of an extended file's, 5 of a lossless
+  // picture's, 10 of a lossy one's.
+  if (file.size() < (chunk == "VP8L" ? 25u : 30u)) Truncated();
   if (chunk == "VP8X") {
     if (file[20] & 0x02) Unsupported("an animated WebP");
     facts.width = 1 + (file[24] | file[25] << 8 | file[26] << 16);
