@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Windows converter under Wine against the native one, on the same photos made here with
-# ImageMagick: the same PCX byte for byte from the lossless formats (PNG with alpha, GIF, BMP, TIFF,
-# and WebP where the system has a decoder for it); from a JPEG, whose decoders may differ in the last
-# bit, the scaled image within a small mean colour difference (picture_quality), also for a JPEG
-# stored on its side, which comes out turned as natively; cut and huge files refused with the native
-# exit code and message; and names beyond ASCII through the wide API.
+# ImageMagick: the same PCX byte for byte from the lossless formats (PNG with alpha, grey of 16 bits
+# and interlaced, GIF plain, animated and transparent, BMP, TIFF, and WebP where the system has a
+# decoder for it); from a JPEG, whose decoders may differ in the last bit, the scaled image within a
+# small mean colour difference (picture_quality), also for a JPEG stored on its side, which comes
+# out turned as natively; cut and huge files refused with the native exit code and message; and
+# names beyond ASCII through the wide API.
 #   tools/convert/tests/windows_compare.sh NATIVE_BUILD_DIR WINDOWS_CONVERTER_EXE
 # NATIVE_BUILD_DIR/tools/convert holds tesselimbra-convert and picture_quality; WINEPREFIX is set.
 set -euo pipefail
@@ -28,6 +29,11 @@ convert -size 400x300 gradient:yellow-navy -fill red -draw 'rectangle 0,0 120,90
 convert -size 240x180 gradient:red-blue \( -size 240x180 radial-gradient:white-black \) -alpha off \
   -compose copy_opacity -composite alpha.png
 convert base.png -colors 64 photo.gif
+# Animated: the first picture is converted; transparent: its colour shows black.
+convert -delay 20 base.png \( base.png -negate \) -colors 64 animated.gif
+convert alpha.png -colors 32 transparent.gif
+convert base.png -colorspace Gray -depth 16 grey16.png
+convert base.png -interlace PNG interlaced.png
 convert base.png -type TrueColor BMP3:photo.bmp
 convert base.png -depth 8 -compress lzw photo.tif
 convert base.png -define webp:lossless=true photo.webp
@@ -40,7 +46,8 @@ convert base.png -quality 90 photo.jpg
   tail -c +3 photo.jpg
 } >turned.jpg
 
-for photo in alpha.png photo.gif photo.bmp photo.tif photo.webp; do
+for photo in alpha.png grey16.png interlaced.png photo.gif animated.gif transparent.gif photo.bmp photo.tif \
+  photo.webp; do
   if ! "$native" "$photo" "N_$photo.PCX" >/dev/null; then
     fail "$photo: the native converter refused it"
     continue
