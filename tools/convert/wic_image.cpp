@@ -75,9 +75,9 @@ Facts JpegFacts(Bytes file) {
   bool sized = false, exifSeen = false;
   unsigned restartInterval = 0;
   for (size_t at = 2;;) {
-    if (at >= file.size()) Truncated();
-    if (file[at] != 0xFF) Damaged("data where a marker belongs");
-    while (at < file.size() && file[at] == 0xFF) ++at;  // fill bytes before a marker
+    // Stray bytes before a marker are passed over, as decoders do, and so are its fill bytes.
+    while (at < file.size() && file[at] != 0xFF) ++at;
+    while (at < file.size() && file[at] == 0xFF) ++at;
     if (at >= file.size()) Truncated();
     const uint8_t marker = file[at++];
     if (marker == 0xD9) {

@@ -165,6 +165,18 @@ TEST(ConvertReaders, JpegAndPngShowTheirStoredRowsAsTheirOrientationSays) {
   }
 }
 
+// Bytes between two segments that belong to neither are passed over, as decoders do.
+TEST(ConvertReaders, StrayBytesBetweenJpegSegmentsArePassedOver) {
+  const ScratchDirectory folder(ScratchDirectory::Aside);
+  std::vector<uint8_t> jpeg = convert_test::ReadBytes(Data / "quadrants.jpg");
+  const size_t second = 4 + (size_t{jpeg[4]} << 8 | jpeg[5]);  // after the start marker and the first segment
+  ASSERT_EQ(jpeg[second], 0xFF);
+  jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(second), {0x00, 0x00});
+  const fs::path path = folder.Path() / "stray.jpg";
+  WriteBytes(path, jpeg);
+  ExpectUpright(path);
+}
+
 // A colour at half alpha shows as that colour's light times one half over black, not as the
 // colour darkened first and then halved again.
 TEST(ConvertReaders, AlphaIsTakenOnceOverBlack) {
