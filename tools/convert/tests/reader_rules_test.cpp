@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image_reader.h"
+#include "image_structure.h"
 #include "orientation_pixels.h"
 #include "pcx_check.h"
 #include "picture_convert.h"
@@ -231,5 +232,42 @@ TEST(ConvertReaders, CutOrDamagedFilesAreRefusedWithTheirReason) {
   for (const Case& c : cases) {
     const std::string reason = Refusal(c.bytes, "file");
     EXPECT_EQ(reason.substr(0, c.reasonStart.size()), c.reasonStart) << c.name << ": " << reason;
+  }
+}
+
+// Every cut of a whole file is refused, or read as the whole file is: nothing is read beyond the
+// bytes given (each cut is a copy of its own, so that the sanitizers see a read past it). A cut
+// shorter than the bytes the format needs is always refused: the whole file, but for a GIF its
+// trailer, which follows the first picture; a TIFF's tags after its strips are not all read.
+TEST(ConvertStructure, EveryCutOfAFileIsRefusedOrReadAsTheWhole) {
+  using namespace convert::formats;
+  struct Case {
+    const char* file;
+    Structure (*read)(Bytes);
+    size_t notNeeded;  // bytes at the end the check may do without; every shorter cut is refused
+  };
+  const Case cases[] = {{"quadrants_palette.png", PngStructure, 0},
+                        {"quadrants.jpg", JpegStructure, 0},
+                        {"quadrants_progressive.jpg", JpegStructure, 0},
+                        {"quadrants.gif", GifStructure, 1},
+                        {"quadrants.webp", WebpStructure, 0},
+                        {"quadrants.tif", TiffStructure, SIZE_MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<uint8_t> bytes = convert_test::ReadBytes(Data / c.file);
+    const Structure whole = c.read(bytes);
+    EXPECT_EQ(whole.width, 16);
+    EXPECT_EQ(whole.height, 16);
+    for (size_t n = 0; n < bytes.size(); ++n) {
+      const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+      try {
+        const Structure read = c.read(cut);
+        EXPECT_LE(bytes.size() - n, c.notNeeded) << "a cut of " << n << " bytes is taken";
+        EXPECT_EQ(read.width, whole.width) << n;
+        EXPECT_EQ(read.height, whole.height) << n;
+        EXPECT_EQ(read.orientation, whole.orientation) << n;
+      } catch (const ConvertError&) {
+      }
+    }
   }
 }
