@@ -3,7 +3,8 @@
 // the limits once, then gives exactly that many rows. Pictures above a quarter megapixel stop after
 // their announcement (their rows are decoded the same way, only more slowly); one in 64 of the
 // others is also scaled into the picture area by the converter's own scaler, every value a colour
-// in linear light.
+// in linear light. The structure checks the Windows readers make before the system's decoders see
+// a file run on the bytes too, each refusing them or giving a size within the limits.
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -11,6 +12,7 @@
 
 #include "fuzz_support.h"
 #include "image_reader.h"
+#include "image_structure.h"
 #include "picture_convert.h"
 
 namespace {
@@ -59,6 +61,18 @@ class CheckingSink : public convert::RowSink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace convert::formats;
+  for (Structure (*check)(Bytes) :
+       {PngStructure, JpegStructure, GifStructure, TiffStructure, WebpStructure}) {
+    try {
+      const Structure read = check(Bytes(data, size));
+      Require(read.width > 0 && read.height > 0 && read.width * read.height <= convert::MaxImagePixels,
+              "a structure taken has a size within the limits");
+      Require(read.orientation >= 1 && read.orientation <= 8, "an orientation of the eight");
+    } catch (const convert::ConvertError& refused) {
+      Require(refused.what()[0] != '\0', "a refusal says why");
+    }
+  }
   // Which inputs are scaled follows from their bytes, so that a run repeats.
   uint8_t sum = 0;
   for (size_t i = 0; i < size; ++i) sum = static_cast<uint8_t>(sum * 31 + data[i]);

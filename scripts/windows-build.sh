@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the game for 64-bit Windows into build-windows/ with Debian's mingw-w64, from the
 # same CMakeLists.txt as the native build: tesselimbra.exe and the game's test program
-# tesselimbra_tests.exe, both linked statically (no DLL beside them), and the bundled pictures in
+# tesselimbra_tests.exe, and the picture converter tools/convert/tesselimbra-convert.exe on the
+# system's own image decoders, all linked statically (no DLL beside them), and the bundled pictures in
 # build-windows/pictures; the program's icon (made by the icon maker of a native build of its own in
 # build-windows/host-tools), the portable zip tesselimbra-VERSION-windows.zip and the installer
 # tesselimbra-setup-VERSION.exe. Installs with apt what is missing: what the native build needs (the
@@ -25,4 +26,5 @@ cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s" \
   -DTESSELIMBRA_WERROR=ON "${launcher[@]}"
 cmake --build "$out" -j"${WINDOWS_JOBS:-6}"
-ls -l "$out/tesselimbra.exe" "$out/tesselimbra_tests.exe" "$out"/tesselimbra-setup-*.exe "$out"/tesselimbra-*-windows.zip
+ls -l "$out/tesselimbra.exe" "$out/tesselimbra_tests.exe" "$out/tools/convert/tesselimbra-convert.exe" \
+  "$out"/tesselimbra-setup-*.exe "$out"/tesselimbra-*-windows.zip

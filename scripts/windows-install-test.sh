@@ -77,10 +77,8 @@ has_key() { wine reg query "$1" >/dev/null 2>&1; }
 echo "windows-install-test: the installer with /S"
 wine "$installer" /S
 wineserver -w
-programs=(tesselimbra.exe)
-[ -e "$out/tesselimbra-convert.exe" ] && programs+=(tesselimbra-convert.exe)
-for program in "${programs[@]}"; do
-  cmp -s "$out/$program" "$install_dir/$program" || fail "$program is not installed in $install_dir"
+for program in tesselimbra.exe tools/convert/tesselimbra-convert.exe; do
+  cmp -s "$out/$program" "$install_dir/$(basename "$program")" || fail "$program is not installed in $install_dir"
 done
 for file in "$root"/pictures/*.PCX "$root"/pictures/CREDITS; do
   cmp -s "$file" "$install_dir/pictures/$(basename "$file")" || fail "pictures\\$(basename "$file") is not installed"

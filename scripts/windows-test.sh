@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Tests the Windows build under Wine: the cross-built test program must pass, every whole-game
 # replay of tests/web/replays must give the same files (shots and saved games, byte for byte) from
-# tesselimbra.exe --headless as from the native program, the window must pass its test on Xvfb, and
-# the installer and the portable zip theirs (scripts/windows-install-test.sh).
+# tesselimbra.exe --headless as from the native program, the window must pass its test on Xvfb,
+# the converter's test program must pass under Wine and tesselimbra-convert.exe make the native
+# converter's pictures (tools/convert/tests/windows_compare.sh), and the installer and the portable
+# zip must pass theirs (scripts/windows-install-test.sh).
 #   scripts/windows-test.sh [NATIVE_PROGRAM]   (default build-gcc/tesselimbra)
 # Builds with scripts/windows-build.sh first; installs Wine, Xvfb, xdotool and ImageMagick with apt
 # when they are missing.
@@ -23,6 +25,8 @@ windows_path() { printf 'Z:%s' "$1"; }
 
 echo "windows-test: the test program under Wine"
 env -u DISPLAY -u WAYLAND_DISPLAY wine "$out/tesselimbra_tests.exe"
+echo "windows-test: the converter's test program under Wine"
+env -u DISPLAY -u WAYLAND_DISPLAY wine "$out/tools/convert/tesselimbra_convert_tests.exe"
 
 # Each group of replays runs in a fresh folder with the bundled pictures, one after the other: a
 # replay alone, or the two of a reload in their order.
@@ -63,6 +67,14 @@ for group in "${groups[@]}"; do
     echo "windows-test: $group: the same $(find "$runs/$name/native" -type f | wc -l) files ($shots shots)"
   fi
 done
+# The Windows converter against the native one beside the native program, on the same photos.
+if [ -x "$(dirname "$native")/tools/convert/tesselimbra-convert" ]; then
+  "$root/tools/convert/tests/windows_compare.sh" "$(dirname "$native")" "$out/tools/convert/tesselimbra-convert.exe" ||
+    failed=1
+else
+  echo "windows-test: the converter: no native converter beside $native to compare with"
+  failed=1
+fi
 # A folder of a long non-ASCII name given with --dir is made at the first start with the bundled
 # pictures from pictures\ beside the program, and played in.
 folder="$runs/Prüfung Ordner"

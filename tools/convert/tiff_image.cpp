@@ -1,8 +1,11 @@
 // TIFF through libtiff: the file's first picture in any layout libtiff's RGBA interface reads
 // (strips or tiles, palette, grey, RGB, CMYK, YCbCr, any compression it knows). Reading stops at
-// the first error, which refuses the file; warnings are left unsaid.
+// the first error, which refuses the file; warnings are left unsaid. The rows are turned upright
+// by the file's Orientation here, as for the other formats (libtiff's own turning only flips), and
+// the alpha that libtiff hands multiplied into the colours is taken out of them again.
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "image_formats.h"
+#include "orientation.h"
 #include "picture_convert.h"
 
 namespace convert::formats {
@@ -101,21 +105,31 @@ void DecodeTiff(Bytes file, RowSink& sink) {
   char reason[1024] = {};
   if (!TIFFRGBAImageOK(tiff.get(), reason)) Unsupported(std::string("TIFF: ") + reason);
   const size_t w = width, h = height;
+  uint16_t stored = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &stored);
+  // The rows come as stored; OrientedRows turns them.
+  TIFFSetField(tiff.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   // Filled whole by the read below before any of it is used.
   const auto raster = std::make_unique_for_overwrite<uint32_t[]>(w * h);
-  sink.Start(static_cast<int>(width), static_cast<int>(height));
+  OrientedRows upright(sink, stored);
+  upright.Start(static_cast<int>(width), static_cast<int>(height));
   if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.get(), ORIENTATION_TOPLEFT, 1)) Fail(in);
   if (!in.error.empty()) Fail(in);
   std::vector<uint8_t> rgba(w * 4);
   for (size_t y = 0; y < h; ++y) {
     for (size_t x = 0; x < w; ++x) {
       const uint32_t p = raster[y * w + x];
-      rgba[4 * x] = static_cast<uint8_t>(TIFFGetR(p)), rgba[4 * x + 1] = static_cast<uint8_t>(TIFFGetG(p));
-      rgba[4 * x + 2] = static_cast<uint8_t>(TIFFGetB(p)),
-                   rgba[4 * x + 3] = static_cast<uint8_t>(TIFFGetA(p));
+      const unsigned a = TIFFGetA(p);
+      // Straight colours, as the sink takes them: libtiff's are multiplied by the alpha.
+      const auto straight = [a](unsigned c) {
+        return static_cast<uint8_t>(a == 0 || a == 255 ? c : std::min(255u, (c * 255 + a / 2) / a));
+      };
+      rgba[4 * x] = straight(TIFFGetR(p)), rgba[4 * x + 1] = straight(TIFFGetG(p));
+      rgba[4 * x + 2] = straight(TIFFGetB(p)), rgba[4 * x + 3] = static_cast<uint8_t>(a);
     }
-    sink.Row(rgba.data());
+    upright.Row(rgba.data());
   }
+  upright.Finish();
 }
 
 }  // namespace convert::formats

@@ -64,6 +64,9 @@ if(TESSELIMBRA_TESTS)
   add_executable(close_window tools/windows/close_window.cpp)
 endif()
 
+# The picture converter, tesselimbra-convert.exe, and its library picture_convert on the system's decoders.
+add_subdirectory(tools/convert)
+
 # ---- The icon, the resources, the portable zip and the installer ----
 
 # The icon pictures are made by the game's own icon maker (tools/icons), built for this machine in
@@ -115,14 +118,14 @@ target_sources(tesselimbra PRIVATE ${CMAKE_BINARY_DIR}/generated/tesselimbra.rc)
 set_source_files_properties(${CMAKE_BINARY_DIR}/generated/tesselimbra.rc PROPERTIES
   OBJECT_DEPENDS "${TESSELIMBRA_ICO};${TESSELIMBRA_MANIFEST}")
 
-# What a player gets, from the build's own list: the programs (the converter when the build has
-# it), the short readme and the bundled pictures in pictures\ beside them.
+# What a player gets, from the build's own list: the game and the converter, the short readme and
+# the bundled pictures in pictures\ beside them.
 configure_file(data/windows/README.txt.in ${CMAKE_BINARY_DIR}/generated/README.txt @ONLY NEWLINE_STYLE CRLF)
 set(windows_texts ${CMAKE_BINARY_DIR}/generated/README.txt)
 set(windows_pictures ${bundled_pictures} ${CMAKE_SOURCE_DIR}/pictures/CREDITS)
-set(windows_programs $<TARGET_FILE:tesselimbra> $<$<TARGET_EXISTS:tesselimbra-convert>:$<TARGET_FILE:tesselimbra-convert>>)
+set(windows_programs $<TARGET_FILE:tesselimbra> $<TARGET_FILE:tesselimbra-convert>)
 # The targets themselves, so that the programs are built before they are packed.
-set(windows_program_targets tesselimbra $<$<TARGET_EXISTS:tesselimbra-convert>:tesselimbra-convert>)
+set(windows_program_targets tesselimbra tesselimbra-convert)
 
 # The portable zip: the folder TESSELIMBRA with all of it, to unpack anywhere.
 set(portable ${CMAKE_BINARY_DIR}/portable)
@@ -141,11 +144,11 @@ add_custom_target(portable_zip ALL DEPENDS ${portable_zip})
 
 # The installer (NSIS): its list of files, written by the build, and the script.
 find_program(TESSELIMBRA_MAKENSIS makensis REQUIRED)
-set(nsis_install "  SetOutPath \"$INSTDIR\"\n  File \"$<TARGET_FILE:tesselimbra>\"\n$<$<TARGET_EXISTS:tesselimbra-convert>:  File \"$<TARGET_FILE:tesselimbra-convert>\"\n>")
+set(nsis_install "  SetOutPath \"$INSTDIR\"\n  File \"$<TARGET_FILE:tesselimbra>\"\n  File \"$<TARGET_FILE:tesselimbra-convert>\"\n")
 foreach(file ${windows_texts})
   string(APPEND nsis_install "  File \"${file}\"\n")
 endforeach()
-set(nsis_remove "  Delete \"$INSTDIR\\$<TARGET_FILE_NAME:tesselimbra>\"\n$<$<TARGET_EXISTS:tesselimbra-convert>:  Delete \"$INSTDIR\\$<TARGET_FILE_NAME:tesselimbra-convert>\"\n>")
+set(nsis_remove "  Delete \"$INSTDIR\\$<TARGET_FILE_NAME:tesselimbra>\"\n  Delete \"$INSTDIR\\$<TARGET_FILE_NAME:tesselimbra-convert>\"\n")
 foreach(file ${windows_texts})
   get_filename_component(name ${file} NAME)
   string(APPEND nsis_remove "  Delete \"$INSTDIR\\${name}\"\n")

@@ -144,6 +144,7 @@ TEST_F(ConvertedPictureTest, ReaderShowsWhatTheConverterMeant) {
   }
 }
 
+#if !defined(_WIN32)
 // The program writes the same picture the converter's own functions make from the same file.
 TEST_F(ConvertedPictureTest, ProgramOutputLoadsAsMeant) {
   SaveImagePng(Colourful(500, 400), "photo.png");
@@ -157,6 +158,7 @@ TEST_F(ConvertedPictureTest, ProgramOutputLoadsAsMeant) {
   ExpectScreenShows(meant.colours);
   for (size_t i = 1; i <= 11; ++i) EXPECT_EQ(static_cast<uint8_t>(palette[i]), meant.codes[i]) << i;
 }
+#endif
 
 // The pictures shipped with the game: 8.3 names, credited, loaded whole by the game's reader,
 // which shows what the format's own rules give, with eleven picture colours of their own.

@@ -227,6 +227,9 @@ TEST(ConvertPcx, FileHoldsThePictureInFourRunLengthPlanes) {
   EXPECT_EQ(d.colours, picture.colours);
 }
 
+// The program run with its command line, here where a shell runs it (under Wine the Windows
+// program is compared with this one by its own script).
+#if !defined(_WIN32)
 // --fit puts black bars (colour 0) beside the image where its shape differs from the area's,
 // as wide as the shapes give; without it the image covers everything.
 TEST(ConvertCommandLine, FitLeavesBlackBars) {
@@ -408,3 +411,4 @@ TEST(ConvertCommandLine, WithoutAnOutputThePictureGoesIntoTheFolderMadeAtFirstUs
   EXPECT_EQ(bad.exitCode, 1) << bad.output;
   EXPECT_FALSE(fs::exists(fresh));
 }
+#endif

@@ -1,7 +1,9 @@
 #pragma once
 // Helpers shared by the converter's tests: the PCX format read apart from the converter and the
 // game, files on the host, the names in a folder, and a run of the converter program.
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -86,6 +88,7 @@ inline std::set<std::string> Names(const fs::path& folder) {
   return names;
 }
 
+#if !defined(_WIN32)
 struct RunResult {
   int exitCode = -1;
   std::string output;
@@ -108,5 +111,6 @@ inline RunResult RunConverter(const std::string& arguments, const std::string& e
 }
 
 inline std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+#endif
 
 }  // namespace convert_test
