@@ -126,6 +126,53 @@ if [ "$status" != 0 ]; then
 else
   echo "windows-window-test: EXIT ended the game with exit code 0"
 fi
+
+# 3. --record: the same clicks recorded in the window, where a second game cannot record into the
+#    same file; the recording replayed headless, by the native program and by the .exe, gives the
+#    same shot, and it shows what the clicks did (the headless shot of the same clicks).
+recording=$runs/recorded.rep
+start_game recording --aspect 1:1 --scale 1 --record "$(windows_path "$recording")"
+window=$(game_window)
+[ -n "$window" ] || { echo "windows-window-test: no recording window came up"; exit 1; }
+second_status=0
+timeout 60 wine "$out/tesselimbra.exe" --dir "$(windows_path "$runs/second")" --record "$(windows_path "$recording")" \
+  >"$runs/second.log" 2>&1 || second_status=$?
+if [ "$second_status" = 2 ] && grep -q "another game is recording into it" "$runs/second.log"; then
+  echo "windows-window-test: a second game was refused the recording's file"
+else
+  echo "windows-window-test: a second game recording into the same file: exit code $second_status, $(cat "$runs/second.log")"
+  failed=1
+fi
+sleep 3
+for click in "${clicks[@]}"; do
+  read -r x y <<<"$click"
+  xdotool mousemove --window "$window" "$x" "$y" click 1
+  sleep 3
+done
+xdotool mousemove --window "$window" "$rest_x" "$rest_y"
+sleep 1
+wine "$out/close_window.exe"
+status=$(game_status recording)
+[ "$status" = 0 ] || { echo "windows-window-test: the recording game ended with exit code $status"; failed=1; }
+printf 'wait 1500\nshot recorded.png\n' | cat "$recording" - >"$runs/recorded-shot.rep"
+for side in native windows; do
+  mkdir -p "$runs/replayed-$side"
+  cp "$root"/pictures/*.PCX "$root"/pictures/CREDITS "$runs/replayed-$side/"
+done
+(cd "$runs/replayed-native" && "$native" --headless --replay "$runs/recorded-shot.rep") || failed=1
+(cd "$runs/replayed-windows" && wine "$out/tesselimbra.exe" --headless --replay "$(windows_path "$runs/recorded-shot.rep")") ||
+  failed=1
+convert "$runs/replayed-native/recorded.png" "${mask[@]}" -depth 8 "rgb:$runs/recorded.rgb" || failed=1
+if ! cmp -s "$runs/replayed-native/recorded.png" "$runs/replayed-windows/recorded.png"; then
+  echo "windows-window-test: the recording replayed gives other shots natively and under Wine"
+  failed=1
+elif ! cmp -s "$runs/recorded.rgb" "$runs/headless.rgb"; then
+  echo "windows-window-test: the recording replayed does not show what the clicks did"
+  failed=1
+else
+  echo "windows-window-test: the recording ($(grep -c -E '^(down|up)$' "$recording") button lines) replays to the clicks' screen, natively and under Wine alike"
+fi
+
 # The Wine server and its services end while their display is still there.
 if ! timeout 60 wineserver -w; then
   echo "windows-window-test: the Wine server did not end within 60 s of the last game; it is ended"

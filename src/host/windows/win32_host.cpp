@@ -12,6 +12,7 @@
 
 #include "host/common/button_changes.h"
 #include "host/common/code_page.h"
+#include "host/common/input_recording.h"
 #include "host/common/letterbox.h"
 #include "host/common/pacing.h"
 #include "host/common/screenshot.h"
@@ -48,7 +49,7 @@ void BecomeDpiAware() {
 
 class Win32Host final : public Host {
  public:
-  explicit Win32Host(const WindowOptions& options) : options_(options) {}
+  explicit Win32Host(const WindowOptions& options) : options_(options), input_(options.recorder) {}
   ~Win32Host() override {
     CloseDisplay();
     if (window_ != nullptr) DestroyWindow(window_);
@@ -101,6 +102,7 @@ class Win32Host final : public Host {
   }
 
   WindowOptions options_;
+  InputRecording input_;
   HWND window_ = nullptr;
   bool shown_ = false;
   bool close_requested_ = false;
@@ -229,7 +231,7 @@ LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
         text += static_cast<wchar_t>(high_surrogate_);
       text += static_cast<wchar_t>(unit);
       high_surrogate_ = 0;
-      for (const uint8_t code : DosCodesFromText(windows_calls::Utf8(text.c_str()))) KeyboardPush(code);
+      for (const uint8_t code : DosCodesFromText(windows_calls::Utf8(text.c_str()))) input_.PushKey(code);
       return 0;
     }
     default: break;
@@ -250,7 +252,7 @@ void Win32Host::HandleKey(WPARAM w, LPARAM l) {
       if (!repeat) ToggleFullscreen();
       break;
     case KeyMeaning::Codes:
-      for (int i = 0; i < key.count; ++i) KeyboardPush(key.codes[i]);
+      for (int i = 0; i < key.count; ++i) input_.PushKey(key.codes[i]);
       break;
     case KeyMeaning::Quit: close_requested_ = true; break;
     case KeyMeaning::Screenshot:
@@ -269,7 +271,7 @@ void Win32Host::PointerAt(int x, int y) {
     os_pointer_shown_ = !overPicture;
     SetCursor(os_pointer_shown_ ? LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)) : nullptr);
   }
-  MouseDriverMoved(screenX, screenY);
+  input_.DeliverPointer(screenX, screenY);
 }
 
 int DriverBit(MouseButton button) { return 1 << static_cast<int>(button); }
@@ -277,12 +279,12 @@ int DriverBit(MouseButton button) { return 1 << static_cast<int>(button); }
 void Win32Host::DeliverButton(MouseButton button, bool down) {
   const ButtonChanges changes =
       ButtonEventChanges((MouseDriverState().buttons & DriverBit(button)) != 0, down);
-  for (int i = 0; i < changes.count; ++i) MouseDriverButton(button, changes.down[i]);
+  for (int i = 0; i < changes.count; ++i) input_.DeliverButtonChange(button, changes.down[i]);
 }
 
 void Win32Host::ReleaseHeldButtons() {
   for (const MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle})
-    if ((MouseDriverState().buttons & DriverBit(button)) != 0) MouseDriverButton(button, false);
+    if ((MouseDriverState().buttons & DriverBit(button)) != 0) input_.DeliverButtonChange(button, false);
 }
 
 void Win32Host::ToggleFullscreen() {
