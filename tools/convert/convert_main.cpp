@@ -1,4 +1,10 @@
 // tesselimbra-convert: makes a picture the game can load from a common image file.
+#if defined(_WIN32)
+#include <windows.h>
+// The names and messages are UTF-8 on Windows too, taken from the wide command line.
+#include <shellapi.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +44,11 @@ const char* const Help =
     "  --help              show this text\n"
     "\n"
     "Without OUTPUT the picture goes into your folder, where the game plays and PATTERNS lists\n"
+#if defined(_WIN32)
+    "it: %APPDATA%\\tesselimbra. A folder that does not\n"
+#else
     "it: $XDG_DATA_HOME/tesselimbra, or ~/.local/share/tesselimbra. A folder that does not\n"
+#endif
     "exist yet is made with the bundled pictures, as the game's first start makes it. The\n"
     "picture is named in the DOS form from the input's name: its letters and digits in upper\n"
     "case, at most eight (holiday.jpg gives HOLIDAY.PCX), PICTURE.PCX when it has none, with a\n"
@@ -49,7 +59,33 @@ const char* const Help =
     "as it is; it replaces a file of that name. The file is written complete or not at all.\n"
     "\n"
     "Exit codes: 0 done, 1 the input cannot be read or the output cannot be written, 2 a bad\n"
+#if defined(_WIN32)
+    "command line, or no OUTPUT and no folder (APPDATA names none).\n";
+#else
     "command line, or no OUTPUT and no folder (neither XDG_DATA_HOME nor HOME names one).\n";
+#endif
+
+// Paths from and to the program's UTF-8 text, as they are on Linux: on Windows the library
+// would read and write narrow text in the system's code page.
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+std::string TextOf(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+#if defined(_WIN32)
+// The command line as UTF-8 words, from the wide one Windows keeps.
+std::vector<std::string> Utf8Arguments() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(TextOf(std::filesystem::path(wide[i])));
+  LocalFree(wide);
+  return arguments;
+}
+#endif
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "tesselimbra-convert: %s\nTry 'tesselimbra-convert --help'.\n", problem.c_str());
@@ -59,10 +95,15 @@ int Usage(const std::string& problem) {
 // The folder a picture goes into when no output is named: DIR of --dir, else the player's own.
 bool ChooseFolder(const std::string& dirOption, std::filesystem::path& folder) {
   if (!dirOption.empty()) {
-    folder = dirOption;
+    folder = PathOf(dirOption);
     return true;
   }
+#if defined(_WIN32)
+  const wchar_t* appData = _wgetenv(L"APPDATA");
+  const auto own = AppDataPlayerFolder(appData != nullptr ? appData : L"");
+#else
   const auto own = DefaultPlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+#endif
   if (!own) return false;
   folder = *own;
   return true;
@@ -70,19 +111,33 @@ bool ChooseFolder(const std::string& dirOption, std::filesystem::path& folder) {
 
 // Makes the folder as the game's first start makes it; false when it cannot be had.
 bool PrepareFolder(const std::filesystem::path& folder) {
+#if defined(_WIN32)
+  std::wstring module(32768, L'\0');
+  module.resize(GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
+  const std::filesystem::path executable(module);
+#else
   std::error_code ec;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+#endif
   std::string message;
   const FolderOutcome outcome = PreparePlayerFolder(folder, BundledPicturesFolder(executable), message);
   if (!message.empty()) std::fprintf(stderr, "tesselimbra-convert: %s\n", message.c_str());
   if (outcome == FolderOutcome::Made)
-    std::printf("Made %s, with copies of the bundled pictures.\n", folder.c_str());
+    std::printf("Made %s, with copies of the bundled pictures.\n", TextOf(folder).c_str());
   return outcome != FolderOutcome::Failed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  std::vector<std::string> utf8 = Utf8Arguments();
+  std::vector<char*> utf8Pointers;
+  for (std::string& argument : utf8) utf8Pointers.push_back(argument.data());
+  utf8Pointers.push_back(nullptr);
+  argc = static_cast<int>(utf8.size());
+  argv = utf8Pointers.data();
+#endif
   convert::Options options;
   std::string keepScaled;
   std::string dirOption;
@@ -138,7 +193,11 @@ int main(int argc, char** argv) {
   }
   std::filesystem::path folder;
   if (files.size() == 1 && !ChooseFolder(dirOption, folder))
+#if defined(_WIN32)
+    return Usage("APPDATA names no folder; give --dir DIR or an output file");
+#else
     return Usage("neither XDG_DATA_HOME nor HOME names a folder; give --dir DIR or an output file");
+#endif
   try {
     const convert::ScaledImage scaled = convert::LoadScaledImage(files[0], options.fit);
     if (!keepScaled.empty()) convert::SaveImagePng(scaled.image, keepScaled);
@@ -150,7 +209,7 @@ int main(int argc, char** argv) {
       written = files[1];
     } else {
       if (!PrepareFolder(folder)) return ExitError;
-      written = (folder / convert::WriteUnderFreeName(folder.string(), files[0], bytes)).string();
+      written = TextOf(folder / PathOf(convert::WriteUnderFreeName(TextOf(folder), files[0], bytes)));
     }
     std::printf("%s: %d x %d, colours 1-11 are EGA codes", written.c_str(), convert::PictureWidth,
                 convert::PictureHeight);

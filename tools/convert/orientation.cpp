@@ -45,6 +45,22 @@ int ExifPayloadOrientation(std::span<const uint8_t> payload) {
   return ExifOrientation(payload);
 }
 
+int WebpOrientation(std::span<const uint8_t> file) {
+  const auto le32 = [&](size_t at) {
+    return static_cast<size_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
+                               uint32_t{file[at + 3]} << 24);
+  };
+  for (size_t at = 12; at + 8 <= file.size();) {
+    const size_t length = le32(at + 4);
+    if (length > file.size() - at - 8) return 1;
+    if (std::equal(file.begin() + static_cast<std::ptrdiff_t>(at),
+                   file.begin() + static_cast<std::ptrdiff_t>(at) + 4, "EXIF"))
+      return ExifPayloadOrientation(file.subspan(at + 8, length));
+    at += 8 + length + (length & 1);
+  }
+  return 1;
+}
+
 OrientedRows::OrientedRows(RowSink& sink, int orientation) : sink_(sink), orientation_(orientation) {}
 
 void OrientedRows::Start(int width, int height) {

@@ -16,6 +16,9 @@ int ExifOrientation(std::span<const uint8_t> tiff);
 // The same from a JPEG APP1 or WebP EXIF payload, which may start with "Exif\0\0".
 int ExifPayloadOrientation(std::span<const uint8_t> payload);
 
+// The same from a WebP file's EXIF chunk (an extended file's); 1 when it has none.
+int WebpOrientation(std::span<const uint8_t> file);
+
 // Whether an orientation lays the stored rows out as columns (5-8), swapping width and height.
 inline bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 

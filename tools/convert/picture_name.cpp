@@ -4,6 +4,13 @@
 
 namespace convert {
 
+// Windows takes a backslash between a name's parts as well as a slash.
+#if defined(_WIN32)
+constexpr const char* PathSeparators = "/\\";
+#else
+constexpr const char* PathSeparators = "/";
+#endif
+
 namespace {
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -15,7 +22,7 @@ constexpr size_t NameLength = 8;
 }  // namespace
 
 std::string PictureStem(const std::string& photoName) {
-  const size_t slash = photoName.rfind('/');
+  const size_t slash = photoName.find_last_of(PathSeparators);
   std::string name = slash == std::string::npos ? photoName : photoName.substr(slash + 1);
   // A leading point starts a hidden name, not an extension.
   const size_t dot = name.rfind('.');

@@ -1,7 +1,6 @@
 // WebP through libwebp: a still picture, lossy or lossless, with its alpha.
 #include <webp/decode.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,19 +17,6 @@ namespace {
   if (status == VP8_STATUS_NOT_ENOUGH_DATA) Truncated();
   if (status == VP8_STATUS_UNSUPPORTED_FEATURE) Unsupported("a WebP feature libwebp does not decode");
   Damaged("libwebp status " + std::to_string(static_cast<int>(status)));
-}
-
-// The Orientation in the file's EXIF chunk (an extended file's), 1 when it has none.
-int ChunkOrientation(Bytes file) {
-  for (size_t at = 12; at + 8 <= file.size();) {
-    const size_t length = Le32(file, at + 4);
-    if (length > file.size() - at - 8) return 1;
-    if (std::equal(file.begin() + static_cast<std::ptrdiff_t>(at),
-                   file.begin() + static_cast<std::ptrdiff_t>(at) + 4, "EXIF"))
-      return ExifPayloadOrientation(file.subspan(at + 8, length));
-    at += 8 + length + (length & 1);
-  }
-  return 1;
 }
 
 }  // namespace
@@ -51,7 +37,7 @@ void DecodeWebp(Bytes file, RowSink& sink) {
   config.output.u.RGBA.rgba = pixels.get();
   config.output.u.RGBA.stride = static_cast<int>(w * 4);
   config.output.u.RGBA.size = w * h * 4;
-  OrientedRows upright(sink, ChunkOrientation(file));
+  OrientedRows upright(sink, WebpOrientation(file));
   upright.Start(static_cast<int>(w), static_cast<int>(h));
   status = WebPDecode(file.data(), file.size(), &config);
   WebPFreeDecBuffer(&config.output);

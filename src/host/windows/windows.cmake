@@ -63,3 +63,6 @@ endif()
 if(TESSELIMBRA_TESTS)
   add_executable(close_window tools/windows/close_window.cpp)
 endif()
+
+# The picture converter, tesselimbra-convert.exe, and its library picture_convert on the system's decoders.
+add_subdirectory(tools/convert)
