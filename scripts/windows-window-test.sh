@@ -173,6 +173,83 @@ else
   echo "windows-window-test: the recording ($(grep -c -E '^(down|up)$' "$recording") button lines) replays to the clicks' screen, natively and under Wine alike"
 fi
 
+# 4. Photos: one dropped on the window (an XDND drop from an X client, which Wine hands the window as
+#    WM_DROPFILES) and one named on the command line each become a picture of the folder, the bytes
+#    the native converter makes of the same photo; the title tells of it, and the menu shows it as
+#    PATTERNS shows the picture of a folder holding only it.
+drop_tool=$(dirname "$native")/xdnd_drop
+convert_tool=$(dirname "$native")/tools/convert/tesselimbra-convert
+mkdir -p "$runs/photos" "$runs/converted"
+photo="$runs/photos/Strand im Süden.png"
+convert -size 120x80 gradient:orange-navy -strip "$photo"
+"$convert_tool" --dir "$runs/converted" "$photo" >/dev/null
+picture=$(cd "$runs/converted" && ls -- *.PCX)
+mkdir -p "$runs/patterns"
+cp "$runs/converted/$picture" "$runs/patterns/"
+printf 'wait 1500\n' >"$runs/patterns.rep"
+for click in "${clicks[@]}"; do printf 'click %s\nwait 1500\n' "$click" >>"$runs/patterns.rep"; done
+printf 'move %s %s\nwait 1500\nshot patterns.png\n' "$rest_x" "$rest_y" >>"$runs/patterns.rep"
+(cd "$runs/patterns" && "$native" --headless --replay "$runs/patterns.rep")
+convert "$runs/patterns/patterns.png" "${mask[@]}" -depth 8 "rgb:$runs/patterns.rgb"
+# Whether the folder holds the converter's picture, and the window's title told of it (in 4 s).
+photo_made() {
+  # The title shows the name's bytes outside printable ASCII as \xNN, the ü of the name as \xC3\xBC.
+  local folder=$1 window=$2 title= _ told="TESSELIMBRA - Strand im S\\xC3\\xBCden.png: $picture"
+  for _ in $(seq 40); do
+    title=$(xdotool getwindowname "$window" 2>/dev/null) || true
+    [ "$title" = "$told" ] && break
+    sleep 0.1
+  done
+  [ "$title" = "$told" ] || { echo "windows-window-test: the title says \"$title\", not \"$told\""; return 1; }
+  cmp "$runs/converted/$picture" "$folder/$picture"
+}
+
+start_game dropped --aspect 1:1 --scale 1
+window=$(game_window)
+[ -n "$window" ] || { echo "windows-window-test: no window came up for the drop"; exit 1; }
+sleep 3
+xdotool mousemove --window "$window" "$rest_x" "$rest_y"
+sleep 1
+if ! "$drop_tool" "$window" 320 175 "$photo"; then
+  echo "windows-window-test: the window took no drop"
+  failed=1
+elif ! photo_made "$runs/dropped" "$window"; then
+  echo "windows-window-test: the dropped photo did not become $picture"
+  failed=1
+else
+  # The menu put the pointer on its own place as it showed the picture: back to the rest.
+  sleep 3
+  xdotool mousemove --window "$window" $((rest_x - 10)) "$rest_y"
+  sleep 0.5
+  xdotool mousemove --window "$window" "$rest_x" "$rest_y"
+  sleep 1
+  import -window "$window" "$runs/dropped.png"
+  convert "$runs/dropped.png" "${mask[@]}" -depth 8 "rgb:$runs/dropped.rgb"
+  if cmp -s "$runs/dropped.rgb" "$runs/patterns.rgb"; then
+    echo "windows-window-test: the dropped photo became $picture, told in the title, and the menu shows it"
+  else
+    echo "windows-window-test: the menu does not show the dropped $picture as PATTERNS would"
+    failed=1
+  fi
+fi
+wine "$out/close_window.exe"
+status=$(game_status dropped)
+[ "$status" = 0 ] || { echo "windows-window-test: the drop's game ended with exit code $status"; failed=1; }
+
+start_game named --aspect 1:1 --scale 1 "$(windows_path "$photo")"
+window=$(game_window)
+[ -n "$window" ] || { echo "windows-window-test: no window came up for the photo named"; exit 1; }
+if photo_made "$runs/named" "$window"; then
+  echo "windows-window-test: the photo named on the command line became $picture"
+else
+  echo "windows-window-test: the photo named on the command line did not become $picture"
+  failed=1
+fi
+sleep 1
+wine "$out/close_window.exe"
+status=$(game_status named)
+[ "$status" = 0 ] || { echo "windows-window-test: the photo named's game ended with exit code $status"; failed=1; }
+
 # The Wine server and its services end while their display is still there.
 if ! timeout 60 wineserver -w; then
   echo "windows-window-test: the Wine server did not end within 60 s of the last game; it is ended"

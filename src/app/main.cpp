@@ -294,9 +294,6 @@ int RunHeadless(const CommandLine& line, const std::string& replayPath) {
 
 #if TESSELIMBRA_WINDOW
 int RunWindow(CommandLine& line, const std::string& recordPath) {
-#if defined(_WIN32)
-  if (!line.window.photos.empty()) return Refuse("photos are not converted by the Windows program yet");
-#endif
   ReplayRecorder recorder;
   if (line.recordGiven) line.window.recorder = &recorder;
   std::unique_ptr<Host> host = MakeWindowHost(line.window);
