@@ -2,8 +2,11 @@
 # Tests the Windows program's window under Wine on the X server of $DISPLAY (windows-test.sh runs
 # it on a virtual one): it opens in 4:3, ends with exit code 0 on WM_CLOSE and on a click on EXIT,
 # and shows at 1:1 the pixels the headless program shoots after the same clicks (the clock panels
-# and the pointer's cursor left out: the one ticks on the real clock, the other is not in shots).
-#   scripts/windows-window-test.sh NATIVE_PROGRAM   (after windows-build.sh, with WINEPREFIX set)
+# and the pointer's cursor left out: the one ticks on the real clock, the other is not in shots);
+# what it records with --record replays to the same screen natively and under Wine; a photo dropped
+# on it or named on its command line becomes the native converter's picture of it.
+#   scripts/windows-window-test.sh NATIVE_PROGRAM   (after windows-build.sh, with WINEPREFIX set;
+#   the native build holds xdnd_drop and tools/convert/tesselimbra-convert beside the program)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=$(realpath "$1")
