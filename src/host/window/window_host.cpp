@@ -10,6 +10,7 @@
 #include "host/common/pacing.h"
 #include "host/common/photo_drop.h"
 #include "host/common/screenshot.h"
+#include "host/common/title_notice.h"
 #include "host/png/shot_files.h"
 #include "host/window/window_events.h"
 #include "host/window/window_screen.h"
@@ -70,8 +71,7 @@ class WindowHost final : public Host {
   Clock::time_point quiet_since_ = Clock::now();
   int quiet_reads_ = 0;                // reads since quiet_since_ that found nothing new
   std::string title_ = "TESSELIMBRA";  // the program's title
-  bool notice_shown_ = false;          // the title tells of a screenshot instead, until notice_end_
-  Clock::time_point notice_end_{};
+  TitleNotice notice_;                 // the title tells of a screenshot or of photos instead, for a while
   PhotoOffers photos_;
 };
 
@@ -81,7 +81,7 @@ constexpr milliseconds PhotoNoticeLength{4000};
 
 void WindowHost::SetTitle(const std::string& title) {
   title_ = title;
-  if (!notice_shown_) screen_.SetTitle(title_);
+  if (!notice_.Shown()) screen_.SetTitle(title_);
 }
 
 std::string WindowHost::TakeOfferedPicture() {
@@ -93,8 +93,7 @@ std::string WindowHost::TakeOfferedPicture() {
 
 void WindowHost::ShowNotice(const std::string& notice, milliseconds length) {
   screen_.SetTitle(notice);
-  notice_shown_ = true;
-  notice_end_ = Clock::now() + length;
+  notice_.Start(Clock::now(), length);
 }
 
 void WindowHost::AfterEvents() {
@@ -102,10 +101,7 @@ void WindowHost::AfterEvents() {
   if (request != KeyMeaning::None) TakeScreenshot(request);
   const std::vector<std::string> dropped = events_.TakeDroppedFiles();
   if (!dropped.empty()) ShowNotice(photos_.Add(dropped), PhotoNoticeLength);
-  if (notice_shown_ && Clock::now() >= notice_end_) {
-    notice_shown_ = false;
-    screen_.SetTitle(title_);
-  }
+  if (notice_.Ends(Clock::now())) screen_.SetTitle(title_);
 }
 
 void WindowHost::TakeScreenshot(KeyMeaning kind) {
@@ -121,10 +117,7 @@ void WindowHost::TakeScreenshot(KeyMeaning kind) {
              NoticeLength);
 }
 
-int WindowHost::UntilNoticeEnds(int wait_ms) const {
-  if (!notice_shown_) return wait_ms;
-  return std::min(wait_ms, std::max(1, pacing::WaitMilliseconds(notice_end_ - Clock::now())));
-}
+int WindowHost::UntilNoticeEnds(int wait_ms) const { return notice_.Shorten(wait_ms, Clock::now()); }
 
 bool WindowHost::OpenDisplay(std::string& reason) {
   if (screen_.IsOpen()) return true;

@@ -20,6 +20,7 @@
 #include "host/common/photo_drop.h"
 #include "host/common/screenshot.h"
 #include "host/common/sharp_scaler.h"
+#include "host/common/title_notice.h"
 #include "host/common/window_scale.h"
 #include "host/png/shot_files.h"
 #include "host/window/window_host.h"
@@ -144,8 +145,7 @@ class Win32Host final : public Host {
   Clock::time_point quiet_since_ = Clock::now();
   int quiet_reads_ = 0;
   std::string title_ = "TESSELIMBRA";
-  bool notice_shown_ = false;
-  Clock::time_point notice_end_{};
+  TitleNotice notice_;  // the title tells of a screenshot or of photos instead, for a while
 };
 
 LRESULT CALLBACK Win32Host::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -406,10 +406,7 @@ void Win32Host::AfterEvents() {
   const KeyMeaning request = std::exchange(screenshot_, KeyMeaning::None);
   if (request != KeyMeaning::None) TakeScreenshot(request);
   if (!dropped_.empty()) ShowNotice(photos_.Add(std::exchange(dropped_, {})), PhotoNoticeLength);
-  if (notice_shown_ && Clock::now() >= notice_end_) {
-    notice_shown_ = false;
-    ShowWindowTitle(title_);
-  }
+  if (notice_.Ends(Clock::now())) ShowWindowTitle(title_);
 }
 
 void Win32Host::ShowWindowTitle(const std::string& title) {
@@ -418,7 +415,7 @@ void Win32Host::ShowWindowTitle(const std::string& title) {
 
 void Win32Host::SetTitle(const std::string& title) {
   title_ = title;
-  if (!notice_shown_) ShowWindowTitle(title_);
+  if (!notice_.Shown()) ShowWindowTitle(title_);
 }
 
 void Win32Host::TakeScreenshot(KeyMeaning kind) {
@@ -436,8 +433,7 @@ void Win32Host::TakeScreenshot(KeyMeaning kind) {
 
 void Win32Host::ShowNotice(const std::string& notice, milliseconds length) {
   ShowWindowTitle(notice);
-  notice_shown_ = true;
-  notice_end_ = Clock::now() + length;
+  notice_.Start(Clock::now(), length);
 }
 
 std::string Win32Host::TakeOfferedPicture() {
@@ -459,10 +455,7 @@ void Win32Host::TakeDrop(HDROP drop) {
   DragFinish(drop);
 }
 
-int Win32Host::UntilNoticeEnds(int wait_ms) const {
-  if (!notice_shown_) return wait_ms;
-  return std::min(wait_ms, std::max(1, pacing::WaitMilliseconds(notice_end_ - Clock::now())));
-}
+int Win32Host::UntilNoticeEnds(int wait_ms) const { return notice_.Shorten(wait_ms, Clock::now()); }
 
 void Win32Host::InputQuery(QueryKind kind) {
   const bool reads = kind == QueryKind::Read;
