@@ -2,8 +2,11 @@
 # Tests the Windows program's window under Wine on the X server of $DISPLAY (windows-test.sh runs
 # it on a virtual one): it opens in 4:3, ends with exit code 0 on WM_CLOSE and on a click on EXIT,
 # and shows at 1:1 the pixels the headless program shoots after the same clicks (the clock panels
-# and the pointer's cursor left out: the one ticks on the real clock, the other is not in shots).
-#   scripts/windows-window-test.sh NATIVE_PROGRAM   (after windows-build.sh, with WINEPREFIX set)
+# and the pointer's cursor left out: the one ticks on the real clock, the other is not in shots);
+# what it records with --record replays to the same screen natively and under Wine; a photo dropped
+# on it or named on its command line becomes the native converter's picture of it.
+#   scripts/windows-window-test.sh NATIVE_PROGRAM   (after windows-build.sh, with WINEPREFIX set;
+#   the native build holds xdnd_drop and tools/convert/tesselimbra-convert beside the program)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=$(realpath "$1")
@@ -126,6 +129,130 @@ if [ "$status" != 0 ]; then
 else
   echo "windows-window-test: EXIT ended the game with exit code 0"
 fi
+
+# 3. --record: the same clicks recorded in the window, where a second game cannot record into the
+#    same file; the recording replayed headless, by the native program and by the .exe, gives the
+#    same shot, and it shows what the clicks did (the headless shot of the same clicks).
+recording=$runs/recorded.rep
+start_game recording --aspect 1:1 --scale 1 --record "$(windows_path "$recording")"
+window=$(game_window)
+[ -n "$window" ] || { echo "windows-window-test: no recording window came up"; exit 1; }
+second_status=0
+timeout 60 wine "$out/tesselimbra.exe" --dir "$(windows_path "$runs/second")" --record "$(windows_path "$recording")" \
+  >"$runs/second.log" 2>&1 || second_status=$?
+if [ "$second_status" = 2 ] && grep -q "another game is recording into it" "$runs/second.log"; then
+  echo "windows-window-test: a second game was refused the recording's file"
+else
+  echo "windows-window-test: a second game recording into the same file: exit code $second_status, $(cat "$runs/second.log")"
+  failed=1
+fi
+sleep 3
+for click in "${clicks[@]}"; do
+  read -r x y <<<"$click"
+  xdotool mousemove --window "$window" "$x" "$y" click 1
+  sleep 3
+done
+xdotool mousemove --window "$window" "$rest_x" "$rest_y"
+sleep 1
+wine "$out/close_window.exe"
+status=$(game_status recording)
+[ "$status" = 0 ] || { echo "windows-window-test: the recording game ended with exit code $status"; failed=1; }
+printf 'wait 1500\nshot recorded.png\n' | cat "$recording" - >"$runs/recorded-shot.rep"
+for side in native windows; do
+  mkdir -p "$runs/replayed-$side"
+  cp "$root"/pictures/*.PCX "$root"/pictures/CREDITS "$runs/replayed-$side/"
+done
+(cd "$runs/replayed-native" && "$native" --headless --replay "$runs/recorded-shot.rep") || failed=1
+(cd "$runs/replayed-windows" && wine "$out/tesselimbra.exe" --headless --replay "$(windows_path "$runs/recorded-shot.rep")") ||
+  failed=1
+convert "$runs/replayed-native/recorded.png" "${mask[@]}" -depth 8 "rgb:$runs/recorded.rgb" || failed=1
+if ! cmp -s "$runs/replayed-native/recorded.png" "$runs/replayed-windows/recorded.png"; then
+  echo "windows-window-test: the recording replayed gives other shots natively and under Wine"
+  failed=1
+elif ! cmp -s "$runs/recorded.rgb" "$runs/headless.rgb"; then
+  echo "windows-window-test: the recording replayed does not show what the clicks did"
+  failed=1
+else
+  echo "windows-window-test: the recording ($(grep -c -E '^(down|up)$' "$recording") button lines) replays to the clicks' screen, natively and under Wine alike"
+fi
+
+# 4. Photos: one dropped on the window (an XDND drop from an X client, which Wine hands the window as
+#    WM_DROPFILES) and one named on the command line each become a picture of the folder, the bytes
+#    the native converter makes of the same photo; the title tells of it, and the menu shows it as
+#    PATTERNS shows the picture of a folder holding only it.
+drop_tool=$(dirname "$native")/xdnd_drop
+convert_tool=$(dirname "$native")/tools/convert/tesselimbra-convert
+mkdir -p "$runs/photos" "$runs/converted"
+photo="$runs/photos/Strand im Süden.png"
+convert -size 120x80 gradient:orange-navy -strip "$photo"
+"$convert_tool" --dir "$runs/converted" "$photo" >/dev/null
+picture=$(cd "$runs/converted" && ls -- *.PCX)
+mkdir -p "$runs/patterns"
+cp "$runs/converted/$picture" "$runs/patterns/"
+printf 'wait 1500\n' >"$runs/patterns.rep"
+for click in "${clicks[@]}"; do printf 'click %s\nwait 1500\n' "$click" >>"$runs/patterns.rep"; done
+printf 'move %s %s\nwait 1500\nshot patterns.png\n' "$rest_x" "$rest_y" >>"$runs/patterns.rep"
+(cd "$runs/patterns" && "$native" --headless --replay "$runs/patterns.rep")
+convert "$runs/patterns/patterns.png" "${mask[@]}" -depth 8 "rgb:$runs/patterns.rgb"
+# Whether the folder holds the converter's picture, and the window's title told of it (in 4 s).
+photo_made() {
+  # The title shows the name's bytes outside printable ASCII as \xNN, the ü of the name as \xC3\xBC.
+  local folder=$1 window=$2 title= _ told="TESSELIMBRA - Strand im S\\xC3\\xBCden.png: $picture"
+  for _ in $(seq 40); do
+    title=$(xdotool getwindowname "$window" 2>/dev/null) || true
+    [ "$title" = "$told" ] && break
+    sleep 0.1
+  done
+  [ "$title" = "$told" ] || { echo "windows-window-test: the title says \"$title\", not \"$told\""; return 1; }
+  cmp "$runs/converted/$picture" "$folder/$picture"
+}
+
+start_game dropped --aspect 1:1 --scale 1
+window=$(game_window)
+[ -n "$window" ] || { echo "windows-window-test: no window came up for the drop"; exit 1; }
+sleep 3
+xdotool mousemove --window "$window" "$rest_x" "$rest_y"
+sleep 1
+if ! "$drop_tool" "$window" 320 175 "$photo"; then
+  echo "windows-window-test: the window took no drop"
+  failed=1
+elif ! photo_made "$runs/dropped" "$window"; then
+  echo "windows-window-test: the dropped photo did not become $picture"
+  failed=1
+else
+  # The menu put the pointer on its own place as it showed the picture: back to the rest.
+  sleep 3
+  xdotool mousemove --window "$window" $((rest_x - 10)) "$rest_y"
+  sleep 0.5
+  xdotool mousemove --window "$window" "$rest_x" "$rest_y"
+  sleep 1
+  import -window "$window" "$runs/dropped.png"
+  convert "$runs/dropped.png" "${mask[@]}" -depth 8 "rgb:$runs/dropped.rgb"
+  if cmp -s "$runs/dropped.rgb" "$runs/patterns.rgb"; then
+    echo "windows-window-test: the dropped photo became $picture, told in the title, and the menu shows it"
+  else
+    echo "windows-window-test: the menu does not show the dropped $picture as PATTERNS would"
+    failed=1
+  fi
+fi
+wine "$out/close_window.exe"
+status=$(game_status dropped)
+[ "$status" = 0 ] || { echo "windows-window-test: the drop's game ended with exit code $status"; failed=1; }
+
+start_game named --aspect 1:1 --scale 1 "$(windows_path "$photo")"
+window=$(game_window)
+[ -n "$window" ] || { echo "windows-window-test: no window came up for the photo named"; exit 1; }
+if photo_made "$runs/named" "$window"; then
+  echo "windows-window-test: the photo named on the command line became $picture"
+else
+  echo "windows-window-test: the photo named on the command line did not become $picture"
+  failed=1
+fi
+sleep 1
+wine "$out/close_window.exe"
+status=$(game_status named)
+[ "$status" = 0 ] || { echo "windows-window-test: the photo named's game ended with exit code $status"; failed=1; }
+
 # The Wine server and its services end while their display is still there.
 if ! timeout 60 wineserver -w; then
   echo "windows-window-test: the Wine server did not end within 60 s of the last game; it is ended"

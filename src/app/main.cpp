@@ -292,16 +292,7 @@ int RunHeadless(const CommandLine& line, const std::string& replayPath) {
   });
 }
 
-#if TESSELIMBRA_WINDOW && defined(_WIN32)
-// The Windows window records nothing yet and has no converter for photos beside it.
-int RunWindow(CommandLine& line, const std::string&) {
-  if (line.recordGiven) return Refuse("--record is not in the Windows program yet");
-  if (!line.window.photos.empty()) return Refuse("photos are not converted by the Windows program yet");
-  std::unique_ptr<Host> host = MakeWindowHost(line.window);
-  KeepGamesInProgress(!line.fresh);
-  return RunGame(*host);
-}
-#elif TESSELIMBRA_WINDOW
+#if TESSELIMBRA_WINDOW
 int RunWindow(CommandLine& line, const std::string& recordPath) {
   ReplayRecorder recorder;
   if (line.recordGiven) line.window.recorder = &recorder;

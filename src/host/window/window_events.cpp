@@ -8,18 +8,6 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
-bool ShouldRecordMove(const RecordedPointer& last, int screenX, int screenY, int driverXBefore,
-                      int driverYBefore) {
-  const bool movedByProgram = driverXBefore != last.driverX || driverYBefore != last.driverY;
-  return screenX != last.recordedX || screenY != last.recordedY || movedByProgram;
-}
-
-int64_t WindowEvents::RecordingTime_ms() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               recording_start_)
-      .count();
-}
-
 bool WindowEvents::DeliverPending() {
   SDL_Event event{};
   bool any = false;
@@ -52,7 +40,7 @@ void WindowEvents::Handle(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN: HandleKey(event.key); break;
     case SDL_TEXTINPUT:
-      for (const uint8_t code : DosCodesFromText(event.text.text)) PushKey(code);
+      for (const uint8_t code : DosCodesFromText(event.text.text)) input_.PushKey(code);
       break;
     case SDL_DROPFILE:
       if (event.drop.file) dropped_.emplace_back(event.drop.file);
@@ -92,7 +80,7 @@ void WindowEvents::HandleKey(const SDL_KeyboardEvent& event) {
       if (event.repeat == 0) screen_.ToggleFullscreen();
       break;
     case KeyMeaning::Codes:
-      for (int i = 0; i < key.count; ++i) PushKey(key.codes[i]);
+      for (int i = 0; i < key.count; ++i) input_.PushKey(key.codes[i]);
       break;
     case KeyMeaning::Quit: CloseRequested();
     case KeyMeaning::Screenshot:
@@ -119,20 +107,7 @@ void WindowEvents::PointerAt(int windowX, int windowY) {
   int screenX = 0, screenY = 0;
   const bool overPicture = screen_.MapPointer(windowX, windowY, screenX, screenY);
   screen_.ShowOsPointer(!overPicture);
-  DeliverPointer(screenX, screenY);
-}
-
-void WindowEvents::DeliverPointer(int screenX, int screenY) {
-  const MouseDriverView before = MouseDriverState();
-  MouseDriverMoved(screenX, screenY);
-  if (Recording() && ShouldRecordMove(pointer_, screenX, screenY, before.x, before.y)) {
-    recorder_->Move(RecordingTime_ms(), screenX, screenY);
-    pointer_.recordedX = screenX;
-    pointer_.recordedY = screenY;
-  }
-  const MouseDriverView after = MouseDriverState();
-  pointer_.driverX = after.x;
-  pointer_.driverY = after.y;
+  input_.DeliverPointer(screenX, screenY);
 }
 
 namespace {
@@ -155,23 +130,16 @@ void WindowEvents::DeliverButton(uint8_t sdlButton, bool down) {
 
 void WindowEvents::DeliverButtonChange(uint8_t sdlButton, bool down) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: MouseDriverButton(MouseButton::Left, down); break;
-    case SDL_BUTTON_RIGHT: MouseDriverButton(MouseButton::Right, down); break;
-    case SDL_BUTTON_MIDDLE: MouseDriverButton(MouseButton::Middle, down); return;
-    default: return;
+    case SDL_BUTTON_LEFT: input_.DeliverButtonChange(MouseButton::Left, down); break;
+    case SDL_BUTTON_RIGHT: input_.DeliverButtonChange(MouseButton::Right, down); break;
+    case SDL_BUTTON_MIDDLE: input_.DeliverButtonChange(MouseButton::Middle, down); break;
+    default: break;
   }
-  // Replays know the left and the right button only.
-  if (Recording()) recorder_->Button(RecordingTime_ms(), sdlButton == SDL_BUTTON_RIGHT, down);
 }
 
 void WindowEvents::ReleaseHeldButtons() {
   for (const uint8_t sdlButton : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE})
     if ((MouseDriverState().buttons & DriverBit(sdlButton)) != 0) DeliverButtonChange(sdlButton, false);
-}
-
-void WindowEvents::PushKey(uint8_t code) {
-  KeyboardPush(code);
-  if (Recording()) recorder_->Key(RecordingTime_ms(), code);
 }
 
 void WindowEvents::CloseRequested() {

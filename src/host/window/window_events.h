@@ -10,27 +10,15 @@
 #include <vector>
 
 #include "host/common/button_changes.h"
+#include "host/common/input_recording.h"
 #include "host/common/replay_recorder.h"
 #include "host/window/window_input.h"
 #include "host/window/window_screen.h"
 
-// Which pointer positions a recording writes: a position already written is skipped, unless
-// the program has put the pointer elsewhere since (the driver no longer holds it where the
-// last delivery left it).
-struct RecordedPointer {
-  int recordedX = -1;  // last position written, -1 before the first
-  int recordedY = -1;
-  int driverX = -1;  // where the driver held the pointer after the last delivery
-  int driverY = -1;
-};
-bool ShouldRecordMove(const RecordedPointer& last, int screenX, int screenY, int driverXBefore,
-                      int driverYBefore);
-
 class WindowEvents {
  public:
   // What the player does goes to the recorder, if there is one, timed from now on.
-  WindowEvents(WindowScreen& screen, ReplayRecorder* recorder)
-      : screen_(screen), recorder_(recorder), recording_start_(std::chrono::steady_clock::now()) {}
+  WindowEvents(WindowScreen& screen, ReplayRecorder* recorder) : screen_(screen), input_(recorder) {}
 
   // Delivers what is pending; whether there was anything.
   bool DeliverPending();
@@ -46,21 +34,15 @@ class WindowEvents {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleKey(const SDL_KeyboardEvent& event);
   void PointerAt(int windowX, int windowY);
-  void DeliverPointer(int screenX, int screenY);
   void DeliverButton(uint8_t sdlButton, bool down);
   void DeliverButtonChange(uint8_t sdlButton, bool down);
   // The buttons the driver holds are released: the window no longer sees what the mouse does.
   void ReleaseHeldButtons();
-  void PushKey(uint8_t code);
   [[noreturn]] void CloseRequested();
-  int64_t RecordingTime_ms() const;
 
   WindowScreen& screen_;
-  bool Recording() const { return recorder_ != nullptr && recorder_->IsOpen(); }
 
-  ReplayRecorder* recorder_ = nullptr;
-  std::chrono::steady_clock::time_point recording_start_{};
-  RecordedPointer pointer_;
+  InputRecording input_;
   KeyMeaning screenshot_ = KeyMeaning::None;
   std::vector<std::string> dropped_;
 };

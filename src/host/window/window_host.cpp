@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "host/common/pacing.h"
+#include "host/common/photo_drop.h"
 #include "host/common/screenshot.h"
+#include "host/common/title_notice.h"
 #include "host/png/shot_files.h"
-#include "host/window/photo_drop.h"
 #include "host/window/window_events.h"
 #include "host/window/window_screen.h"
 #include "platform/dos.h"
@@ -28,7 +29,7 @@ class WindowHost final : public Host {
   explicit WindowHost(const WindowOptions& options)
       : screen_({options.scale, options.squarePixels, options.fullscreen}),
         events_(screen_, options.recorder),
-        start_photos_(options.photos) {}
+        photos_(options.photos) {}
   ~WindowHost() override { CloseDisplay(); }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -50,8 +51,6 @@ class WindowHost final : public Host {
   // of the title's notice about one.
   void AfterEvents();
   void TakeScreenshot(KeyMeaning kind);
-  // Adds the photos to the folder played in, says so in the title, and offers the first picture.
-  void AddPhotosHandedOver(const std::vector<std::string>& photos);
   // The title says this instead of the program's own title for a while.
   void ShowNotice(const std::string& notice, std::chrono::milliseconds length);
   // A wait shortened so that the notice ends on time.
@@ -72,11 +71,8 @@ class WindowHost final : public Host {
   Clock::time_point quiet_since_ = Clock::now();
   int quiet_reads_ = 0;                // reads since quiet_since_ that found nothing new
   std::string title_ = "TESSELIMBRA";  // the program's title
-  bool notice_shown_ = false;          // the title tells of a screenshot instead, until notice_end_
-  Clock::time_point notice_end_{};
-  std::vector<std::string> start_photos_;  // added when the program first asks for an offer
-  std::string offered_;                    // the picture offered to the menu's wait
-  int reads_since_offer_ = 0;              // input reads since offered_ was made
+  TitleNotice notice_;                 // the title tells of a screenshot or of photos instead, for a while
+  PhotoOffers photos_;
 };
 
 // How long the title tells of a screenshot, and of the photos handed over.
@@ -85,36 +81,27 @@ constexpr milliseconds PhotoNoticeLength{4000};
 
 void WindowHost::SetTitle(const std::string& title) {
   title_ = title;
-  if (!notice_shown_) screen_.SetTitle(title_);
+  if (!notice_.Shown()) screen_.SetTitle(title_);
 }
 
 std::string WindowHost::TakeOfferedPicture() {
-  if (!start_photos_.empty()) AddPhotosHandedOver(std::exchange(start_photos_, {}));
-  return std::exchange(offered_, {});
-}
-
-void WindowHost::AddPhotosHandedOver(const std::vector<std::string>& photos) {
-  const std::vector<AddedPhoto> added = AddPhotos(".", photos);
-  offered_ = FirstPictureName(added);
-  reads_since_offer_ = 0;
-  ShowNotice(AddedNotice(added), PhotoNoticeLength);
+  std::string notice;
+  std::string offered = photos_.Take(notice);
+  if (!notice.empty()) ShowNotice(notice, PhotoNoticeLength);
+  return offered;
 }
 
 void WindowHost::ShowNotice(const std::string& notice, milliseconds length) {
   screen_.SetTitle(notice);
-  notice_shown_ = true;
-  notice_end_ = Clock::now() + length;
+  notice_.Start(Clock::now(), length);
 }
 
 void WindowHost::AfterEvents() {
   const KeyMeaning request = events_.TakeScreenshotRequest();
   if (request != KeyMeaning::None) TakeScreenshot(request);
   const std::vector<std::string> dropped = events_.TakeDroppedFiles();
-  if (!dropped.empty()) AddPhotosHandedOver(dropped);
-  if (notice_shown_ && Clock::now() >= notice_end_) {
-    notice_shown_ = false;
-    screen_.SetTitle(title_);
-  }
+  if (!dropped.empty()) ShowNotice(photos_.Add(dropped), PhotoNoticeLength);
+  if (notice_.Ends(Clock::now())) screen_.SetTitle(title_);
 }
 
 void WindowHost::TakeScreenshot(KeyMeaning kind) {
@@ -130,10 +117,7 @@ void WindowHost::TakeScreenshot(KeyMeaning kind) {
              NoticeLength);
 }
 
-int WindowHost::UntilNoticeEnds(int wait_ms) const {
-  if (!notice_shown_) return wait_ms;
-  return std::min(wait_ms, std::max(1, pacing::WaitMilliseconds(notice_end_ - Clock::now())));
-}
+int WindowHost::UntilNoticeEnds(int wait_ms) const { return notice_.Shorten(wait_ms, Clock::now()); }
 
 bool WindowHost::OpenDisplay(std::string& reason) {
   if (screen_.IsOpen()) return true;
@@ -147,9 +131,7 @@ void WindowHost::CloseDisplay() { screen_.Close(); }
 
 void WindowHost::InputQuery(QueryKind kind) {
   const bool reads = kind == QueryKind::Read;
-  // A picture offered is for the menu's wait alone, which asks for it once a pass of its two reads
-  // of input: a program that reads on twice without taking it was busy elsewhere.
-  if (reads && ++reads_since_offer_ > 1) offered_.clear();
+  if (reads) photos_.NoteRead();
   if (!screen_.IsOpen()) {
     // Without a window no input can come: a polling program only sleeps, a second at a time.
     if (reads && Clock::now() - quiet_since_ > pacing::IdleAfter) {

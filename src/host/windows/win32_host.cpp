@@ -1,6 +1,8 @@
 // The window host on Windows: the visible page in a Win32 window, drawn sharp by the processor
 // into a DIB section and copied into the window with BitBlt; mouse and keys from its messages.
 #include <windows.h>
+// DragAcceptFiles and the dropped files of WM_DROPFILES.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
@@ -12,10 +14,13 @@
 
 #include "host/common/button_changes.h"
 #include "host/common/code_page.h"
+#include "host/common/input_recording.h"
 #include "host/common/letterbox.h"
 #include "host/common/pacing.h"
+#include "host/common/photo_drop.h"
 #include "host/common/screenshot.h"
 #include "host/common/sharp_scaler.h"
+#include "host/common/title_notice.h"
 #include "host/common/window_scale.h"
 #include "host/png/shot_files.h"
 #include "host/window/window_host.h"
@@ -32,8 +37,9 @@ using std::chrono::milliseconds;
 
 constexpr wchar_t WindowClass[] = L"TesselimbraWindow";
 constexpr DWORD WindowedStyle = WS_OVERLAPPEDWINDOW;
-// How long the title tells of a screenshot.
+// How long the title tells of a screenshot, and of the photos handed over.
 constexpr milliseconds NoticeLength{2000};
+constexpr milliseconds PhotoNoticeLength{4000};
 
 // Per-monitor DPI awareness where the system has it (Windows 10 1703 on), looked up at run time.
 void BecomeDpiAware() {
@@ -48,7 +54,8 @@ void BecomeDpiAware() {
 
 class Win32Host final : public Host {
  public:
-  explicit Win32Host(const WindowOptions& options) : options_(options) {}
+  explicit Win32Host(const WindowOptions& options)
+      : options_(options), input_(options.recorder), photos_(options.photos) {}
   ~Win32Host() override {
     CloseDisplay();
     if (window_ != nullptr) DestroyWindow(window_);
@@ -67,6 +74,7 @@ class Win32Host final : public Host {
     return std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count();
   }
   void SetTitle(const std::string& title) override;
+  std::string TakeOfferedPicture() override;
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -78,6 +86,10 @@ class Win32Host final : public Host {
   // What the messages asked of the program as a whole: the end, a screenshot, the notice's end.
   void AfterEvents();
   void ShowWindowTitle(const std::string& title);
+  // The title says this instead of the program's own title for a while.
+  void ShowNotice(const std::string& notice, milliseconds length);
+  // Takes the names of the files dropped on the window, as UTF-8.
+  void TakeDrop(HDROP drop);
   void TakeScreenshot(KeyMeaning kind);
   int UntilNoticeEnds(int wait_ms) const;
   void HandleKey(WPARAM key, LPARAM flags);
@@ -101,6 +113,9 @@ class Win32Host final : public Host {
   }
 
   WindowOptions options_;
+  InputRecording input_;
+  PhotoOffers photos_;
+  std::vector<std::string> dropped_;  // files dropped since the last look
   HWND window_ = nullptr;
   bool shown_ = false;
   bool close_requested_ = false;
@@ -130,8 +145,7 @@ class Win32Host final : public Host {
   Clock::time_point quiet_since_ = Clock::now();
   int quiet_reads_ = 0;
   std::string title_ = "TESSELIMBRA";
-  bool notice_shown_ = false;
-  Clock::time_point notice_end_{};
+  TitleNotice notice_;  // the title tells of a screenshot or of photos instead, for a while
 };
 
 LRESULT CALLBACK Win32Host::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -202,6 +216,7 @@ LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_KILLFOCUS: ReleaseHeldButtons(); return 0;
+    case WM_DROPFILES: TakeDrop(reinterpret_cast<HDROP>(w)); return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       const KeyTranslation key =
@@ -229,7 +244,7 @@ LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
         text += static_cast<wchar_t>(high_surrogate_);
       text += static_cast<wchar_t>(unit);
       high_surrogate_ = 0;
-      for (const uint8_t code : DosCodesFromText(windows_calls::Utf8(text.c_str()))) KeyboardPush(code);
+      for (const uint8_t code : DosCodesFromText(windows_calls::Utf8(text.c_str()))) input_.PushKey(code);
       return 0;
     }
     default: break;
@@ -250,7 +265,7 @@ void Win32Host::HandleKey(WPARAM w, LPARAM l) {
       if (!repeat) ToggleFullscreen();
       break;
     case KeyMeaning::Codes:
-      for (int i = 0; i < key.count; ++i) KeyboardPush(key.codes[i]);
+      for (int i = 0; i < key.count; ++i) input_.PushKey(key.codes[i]);
       break;
     case KeyMeaning::Quit: close_requested_ = true; break;
     case KeyMeaning::Screenshot:
@@ -269,7 +284,7 @@ void Win32Host::PointerAt(int x, int y) {
     os_pointer_shown_ = !overPicture;
     SetCursor(os_pointer_shown_ ? LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)) : nullptr);
   }
-  MouseDriverMoved(screenX, screenY);
+  input_.DeliverPointer(screenX, screenY);
 }
 
 int DriverBit(MouseButton button) { return 1 << static_cast<int>(button); }
@@ -277,12 +292,12 @@ int DriverBit(MouseButton button) { return 1 << static_cast<int>(button); }
 void Win32Host::DeliverButton(MouseButton button, bool down) {
   const ButtonChanges changes =
       ButtonEventChanges((MouseDriverState().buttons & DriverBit(button)) != 0, down);
-  for (int i = 0; i < changes.count; ++i) MouseDriverButton(button, changes.down[i]);
+  for (int i = 0; i < changes.count; ++i) input_.DeliverButtonChange(button, changes.down[i]);
 }
 
 void Win32Host::ReleaseHeldButtons() {
   for (const MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle})
-    if ((MouseDriverState().buttons & DriverBit(button)) != 0) MouseDriverButton(button, false);
+    if ((MouseDriverState().buttons & DriverBit(button)) != 0) input_.DeliverButtonChange(button, false);
 }
 
 void Win32Host::ToggleFullscreen() {
@@ -341,12 +356,13 @@ bool Win32Host::OpenDisplay(std::string& reason) {
                         ? FittingScale(options_.scale, options_.squarePixels, usableWidth, usableHeight)
                         : ScaleWithRoomToSpare(options_.squarePixels, usableWidth, usableHeight);
   RECT frame{0, 0, WindowWidthForScale(scale, options_.squarePixels), ScreenHeight * scale};
-  AdjustWindowRectEx(&frame, WindowedStyle, FALSE, 0);
+  AdjustWindowRectEx(&frame, WindowedStyle, FALSE, WS_EX_ACCEPTFILES);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const int x = work.left + std::max(0, (usableWidth - width) / 2);
   const int y = work.top + std::max(0, (usableHeight - height) / 2);
-  if (CreateWindowExW(0, WindowClass, windows_calls::Wide(title_).c_str(), WindowedStyle, x, y, width, height,
-                      nullptr, nullptr, instance, this) == nullptr) {
+  // The window takes files dropped on it (WM_DROPFILES).
+  if (CreateWindowExW(WS_EX_ACCEPTFILES, WindowClass, windows_calls::Wide(title_).c_str(), WindowedStyle, x,
+                      y, width, height, nullptr, nullptr, instance, this) == nullptr) {
     reason = "no window (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
@@ -389,10 +405,8 @@ void Win32Host::AfterEvents() {
   if (close_requested_) Halt(0);
   const KeyMeaning request = std::exchange(screenshot_, KeyMeaning::None);
   if (request != KeyMeaning::None) TakeScreenshot(request);
-  if (notice_shown_ && Clock::now() >= notice_end_) {
-    notice_shown_ = false;
-    ShowWindowTitle(title_);
-  }
+  if (!dropped_.empty()) ShowNotice(photos_.Add(std::exchange(dropped_, {})), PhotoNoticeLength);
+  if (notice_.Ends(Clock::now())) ShowWindowTitle(title_);
 }
 
 void Win32Host::ShowWindowTitle(const std::string& title) {
@@ -401,7 +415,7 @@ void Win32Host::ShowWindowTitle(const std::string& title) {
 
 void Win32Host::SetTitle(const std::string& title) {
   title_ = title;
-  if (!notice_shown_) ShowWindowTitle(title_);
+  if (!notice_.Shown()) ShowWindowTitle(title_);
 }
 
 void Win32Host::TakeScreenshot(KeyMeaning kind) {
@@ -413,19 +427,39 @@ void Win32Host::TakeScreenshot(KeyMeaning kind) {
   std::string name, error;
   const bool saved =
       SaveScreenshot(VisualPage(), CurrentPalette(), ShotWidth, height, title_, local, name, error);
-  ShowWindowTitle(saved ? "TESSELIMBRA - screenshot saved as " + name
-                        : "TESSELIMBRA - no screenshot: " + error);
-  notice_shown_ = true;
-  notice_end_ = Clock::now() + NoticeLength;
+  ShowNotice(saved ? "TESSELIMBRA - screenshot saved as " + name : "TESSELIMBRA - no screenshot: " + error,
+             NoticeLength);
 }
 
-int Win32Host::UntilNoticeEnds(int wait_ms) const {
-  if (!notice_shown_) return wait_ms;
-  return std::min(wait_ms, std::max(1, pacing::WaitMilliseconds(notice_end_ - Clock::now())));
+void Win32Host::ShowNotice(const std::string& notice, milliseconds length) {
+  ShowWindowTitle(notice);
+  notice_.Start(Clock::now(), length);
 }
+
+std::string Win32Host::TakeOfferedPicture() {
+  std::string notice;
+  std::string offered = photos_.Take(notice);
+  if (!notice.empty()) ShowNotice(notice, PhotoNoticeLength);
+  return offered;
+}
+
+void Win32Host::TakeDrop(HDROP drop) {
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring name(length + 1, L'\0');
+    if (length == 0 || DragQueryFileW(drop, i, name.data(), length + 1) != length) continue;
+    name.resize(length);
+    dropped_.push_back(windows_calls::Utf8(name.c_str()));
+  }
+  DragFinish(drop);
+}
+
+int Win32Host::UntilNoticeEnds(int wait_ms) const { return notice_.Shorten(wait_ms, Clock::now()); }
 
 void Win32Host::InputQuery(QueryKind kind) {
   const bool reads = kind == QueryKind::Read;
+  if (reads) photos_.NoteRead();
   if (window_ == nullptr || !shown_) {
     // Without a window no input can come: a polling program only sleeps, a second at a time.
     if (reads && Clock::now() - quiet_since_ > pacing::IdleAfter) {

@@ -9,11 +9,13 @@ target_include_directories(app PUBLIC src)
 target_compile_definitions(app PRIVATE TESSELIMBRA_DATA_FROM_BIN="pictures"
   TESSELIMBRA_SOURCE_PICTURES="${CMAKE_SOURCE_DIR}/pictures")
 
-# The window host of its own on the Win32 API: the window, its keys and its message box.
+# The window host of its own on the Win32 API: the window, its keys and its message box; photos
+# dropped on it or named on the command line become pictures through photo_drop.
 add_library(win32_host STATIC src/host/windows/win32_host.cpp src/host/windows/win32_keys.cpp
   src/host/windows/message_box_windows.cpp)
 target_include_directories(win32_host PUBLIC src)
-target_link_libraries(win32_host PUBLIC host_common host_png platform_plain)
+# shell32: the files dropped on the window.
+target_link_libraries(win32_host PUBLIC host_common host_png platform_plain photo_drop shell32)
 
 # A program of the Windows subsystem: started from the desktop it opens no console; started from
 # a console it writes its messages there (main attaches to it).

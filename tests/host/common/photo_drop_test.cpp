@@ -1,6 +1,6 @@
 // Photos handed to the window become pictures of the folder by the converter's rules, and the
 // title tells each one's fate in a few words.
-#include "host/window/photo_drop.h"
+#include "host/common/photo_drop.h"
 
 #include <gtest/gtest.h>
 
@@ -54,17 +54,21 @@ TEST(PhotoDrop, TheTitleHasTheReasonWithoutTheFileAndNamesShownSafely) {
     std::vector<AddedPhoto> added;
     std::string notice, first;
   } cases[] = {
-      {"none made", {{"/a/b.txt", "", "not an image"}}, "TESSELIMBRA - b.txt: not an image", ""},
-      {"the first made is offered",
-       {{"/a/x.gif", "", "the file ends before its image does"},
-        {"/a/y.png", "Y.PCX", ""},
-        {"z.jpg", "Z.PCX", ""}},
-       "TESSELIMBRA - x.gif: the file ends before its image does - y.png: Y.PCX - z.jpg: Z.PCX",
-       "Y"},
-      {"a name with a control byte",
-       {{"/a/\033[2Jx.jpg", "X.PCX", ""}},
-       "TESSELIMBRA - \\x1B[2Jx.jpg: X.PCX",
-       "X"},
+    {"none made", {{"/a/b.txt", "", "not an image"}}, "TESSELIMBRA - b.txt: not an image", ""},
+    {"the first made is offered",
+     {{"/a/x.gif", "", "the file ends before its image does"},
+      {"/a/y.png", "Y.PCX", ""},
+      {"z.jpg", "Z.PCX", ""}},
+     "TESSELIMBRA - x.gif: the file ends before its image does - y.png: Y.PCX - z.jpg: Z.PCX",
+     "Y"},
+#if defined(_WIN32)
+    {"a name after both slashes", {{"Z:\\a\\b/c.png", "C.PCX", ""}}, "TESSELIMBRA - c.png: C.PCX", "C"},
+    {"a name in a Windows folder", {{"Z:\\a\\d.png", "D.PCX", ""}}, "TESSELIMBRA - d.png: D.PCX", "D"},
+#endif
+    {"a name with a control byte",
+     {{"/a/\033[2Jx.jpg", "X.PCX", ""}},
+     "TESSELIMBRA - \\x1B[2Jx.jpg: X.PCX",
+     "X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,4 +83,33 @@ TEST(PhotoDrop, TheTitleHasTheReasonWithoutTheFileAndNamesShownSafely) {
   EXPECT_EQ(ShortReason("/p/h.png", "cannot open /p/h.png: Permission denied"), "Permission denied");
   EXPECT_EQ(ShortReason("/p/h.png", "cannot write into .: every name for H is taken"),
             "cannot write into .: every name for H is taken");
+}
+
+TEST(PhotoOffers, TheStartPhotosComeAtTheFirstAskAndAnOfferLastsOnePassOfTheMenusReads) {
+  const ScratchDirectory photos(ScratchDirectory::Aside);
+  const ScratchDirectory folder;  // the folder played in is the current directory
+  fs::copy_file(Data / "quadrants.bmp", photos.Path() / "start.bmp");
+  fs::copy_file(Data / "quadrants.bmp", photos.Path() / "dropped.bmp");
+  PhotoOffers offers({(photos.Path() / "start.bmp").string()});
+  offers.NoteRead();
+  offers.NoteRead();
+  EXPECT_FALSE(fs::exists("START.PCX")) << "added before the program asked";
+  std::string notice;
+  EXPECT_EQ(offers.Take(notice), "START");
+  EXPECT_EQ(notice, "TESSELIMBRA - start.bmp: START.PCX");
+  EXPECT_TRUE(fs::exists("START.PCX"));
+  // Taken: the next ask has nothing, and the start photos are not added again.
+  notice.clear();
+  EXPECT_EQ(offers.Take(notice), "");
+  EXPECT_EQ(notice, "");
+  // A drop is offered to the ask after one read, not after two.
+  EXPECT_EQ(offers.Add({(photos.Path() / "dropped.bmp").string()}), "TESSELIMBRA - dropped.bmp: DROPPED.PCX");
+  offers.NoteRead();
+  EXPECT_EQ(offers.Take(notice), "DROPPED");
+  EXPECT_EQ(offers.Add({(photos.Path() / "dropped.bmp").string()}),
+            "TESSELIMBRA - dropped.bmp: DROPPED1.PCX");
+  offers.NoteRead();
+  offers.NoteRead();
+  EXPECT_EQ(offers.Take(notice), "");
+  EXPECT_EQ(notice, "");
 }

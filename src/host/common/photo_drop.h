@@ -3,6 +3,7 @@
 // converted into a new picture of the folder played in by the converter's rules, and what the
 // window's title says of them.
 #include <string>
+#include <utility>
 #include <vector>
 
 struct AddedPhoto {
@@ -21,3 +22,27 @@ std::string ShortReason(const std::string& photo, const std::string& reason);
 std::string AddedNotice(const std::vector<AddedPhoto>& added);
 // The name of the first picture made, without .PCX; empty when none was.
 std::string FirstPictureName(const std::vector<AddedPhoto>& added);
+
+// The photos handed to a window and the picture it offers the menu's wait: the photos named when
+// the game started are added when the program first asks for an offer, dropped ones as they come,
+// each time into the folder played in (the current directory).
+class PhotoOffers {
+ public:
+  explicit PhotoOffers(std::vector<std::string> startPhotos) : start_(std::move(startPhotos)) {}
+
+  // Adds the photos and offers the first picture made; the title's notice of them.
+  std::string Add(const std::vector<std::string>& photos);
+  // The picture offered, taken (empty when none); the start photos are added first, at the first
+  // call, and their notice goes to notice (left alone otherwise).
+  std::string Take(std::string& notice);
+  // A read of input. The offer is for the menu's wait alone, which asks for it once a pass of its
+  // two reads: a program that reads on twice without taking it was busy elsewhere.
+  void NoteRead() {
+    if (++reads_since_offer_ > 1) offered_.clear();
+  }
+
+ private:
+  std::vector<std::string> start_;
+  std::string offered_;
+  int reads_since_offer_ = 0;  // input reads since offered_ was made
+};

@@ -1,4 +1,4 @@
-#include "host/window/photo_drop.h"
+#include "host/common/photo_drop.h"
 
 #include <exception>
 #include <new>
@@ -13,7 +13,12 @@ bool StartsWith(const std::string& text, const std::string& start) {
 }
 
 std::string BaseName(const std::string& path) {
+#if defined(_WIN32)
+  // Windows names a folder with either slash.
+  const size_t slash = path.find_last_of("/\\");
+#else
   const size_t slash = path.find_last_of('/');
+#endif
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -66,4 +71,16 @@ std::string FirstPictureName(const std::vector<AddedPhoto>& added) {
     return photo.picture.substr(0, dot);
   }
   return {};
+}
+
+std::string PhotoOffers::Add(const std::vector<std::string>& photos) {
+  const std::vector<AddedPhoto> added = AddPhotos(".", photos);
+  offered_ = FirstPictureName(added);
+  reads_since_offer_ = 0;
+  return AddedNotice(added);
+}
+
+std::string PhotoOffers::Take(std::string& notice) {
+  if (!start_.empty()) notice = Add(std::exchange(start_, {}));
+  return std::exchange(offered_, {});
 }
