@@ -196,8 +196,8 @@ printf 'move %s %s\nwait 1500\nshot patterns.png\n' "$rest_x" "$rest_y" >>"$runs
 convert "$runs/patterns/patterns.png" "${mask[@]}" -depth 8 "rgb:$runs/patterns.rgb"
 # Whether the folder holds the converter's picture, and the window's title told of it (in 4 s).
 photo_made() {
-  # The title shows the name's bytes outside printable ASCII as \xNN, the ü of the name as \xC3\xBC.
-  local folder=$1 window=$2 title= _ told="TESSELIMBRA - Strand im S\\xC3\\xBCden.png: $picture"
+  # The title shows the name as it is, ü and all.
+  local folder=$1 window=$2 title= _ told="TESSELIMBRA - Strand im Süden.png: $picture"
   for _ in $(seq 40); do
     title=$(xdotool getwindowname "$window" 2>/dev/null) || true
     [ "$title" = "$told" ] && break

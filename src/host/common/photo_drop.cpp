@@ -59,7 +59,7 @@ std::string ShortReason(const std::string& photo, const std::string& reason) {
 std::string AddedNotice(const std::vector<AddedPhoto>& added) {
   std::string notice = "TESSELIMBRA";
   for (const AddedPhoto& photo : added)
-    notice += " - " + Printable(BaseName(photo.photo)) + ": " +
+    notice += " - " + PrintableText(BaseName(photo.photo)) + ": " +
               (photo.picture.empty() ? photo.reason : photo.picture);
   return notice;
 }

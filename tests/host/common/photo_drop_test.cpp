@@ -69,6 +69,17 @@ TEST(PhotoDrop, TheTitleHasTheReasonWithoutTheFileAndNamesShownSafely) {
      {{"/a/\033[2Jx.jpg", "X.PCX", ""}},
      "TESSELIMBRA - \\x1B[2Jx.jpg: X.PCX",
      "X"},
+    {"a name in UTF-8 as it is",
+     {{"/a/S\xC3\xBC\xC3\x9F \xF0\x9F\x8C\x85.jpg", "SUSS.PCX", ""}},
+     "TESSELIMBRA - S\xC3\xBC\xC3\x9F \xF0\x9F\x8C\x85.jpg: SUSS.PCX",
+     "SUSS"},
+    // Bytes of no character (a lone lead, a cut sequence, an overlong /, a surrogate, past U+10FFFF),
+    // a C1 control and the marks that turn the text's direction, each byte shown as \xNN.
+    {"bytes of no character or of controls escaped",
+     {{"/a/\xC3x\xE2\x82\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xC2\x85\xE2\x80\xAEgpj.exe", "Y.PCX", ""}},
+     "TESSELIMBRA - "
+     "\\xC3x\\xE2\\x82\\xC0\\xAF\\xED\\xA0\\x80\\xF4\\x90\\x80\\x80\\xC2\\x85\\xE2\\x80\\xAEgpj.exe: Y.PCX",
+     "Y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
