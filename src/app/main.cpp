@@ -1,8 +1,6 @@
 // Command line: the window by default, or a headless run from a replay file.
 #if defined(_WIN32)
 #include <windows.h>
-// The program's names and messages are UTF-8 on Windows too; the library's paths read them so.
-#include <shellapi.h>
 #endif
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "app/entry.h"
 #include "app/folder_lock.h"
 #include "app/player_folder.h"
+#include "app/utf8_names.h"
 #include "host/headless/headless_host.h"
 #include "keeper/game_keeper.h"
 #if TESSELIMBRA_WINDOW
@@ -49,16 +48,6 @@ struct CommandLine {
   std::string recordFile;
   std::vector<std::string> photos;  // as given, before the folder is entered
 };
-
-// Paths from and to the program's UTF-8 text, as they are on Linux: on Windows the library
-// would read and write narrow text in the system's code page.
-std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-std::string TextOf(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 std::string Usage();
 
@@ -315,18 +304,6 @@ int RunWindow(CommandLine&, const std::string&) {
   std::cerr << "tesselimbra: this build has no window (SDL2 was missing when it was built); use --headless\n";
 #endif
   return 2;
-}
-#endif
-
-#if defined(_WIN32)
-// The command line as UTF-8, from the wide one Windows keeps, whatever the console's code page.
-std::vector<std::string> Utf8Arguments() {
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(TextOf(std::filesystem::path(wide[i])));
-  LocalFree(wide);
-  return arguments;
 }
 #endif
 

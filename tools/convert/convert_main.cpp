@@ -1,8 +1,6 @@
 // tesselimbra-convert: makes a picture the game can load from a common image file.
 #if defined(_WIN32)
 #include <windows.h>
-// The names and messages are UTF-8 on Windows too, taken from the wide command line.
-#include <shellapi.h>
 #endif
 
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "app/player_folder.h"
+#include "app/utf8_names.h"
 #include "image_files.h"
 
 namespace {
@@ -63,28 +62,6 @@ const char* const Help =
     "command line, or no OUTPUT and no folder (APPDATA names none).\n";
 #else
     "command line, or no OUTPUT and no folder (neither XDG_DATA_HOME nor HOME names one).\n";
-#endif
-
-// Paths from and to the program's UTF-8 text, as they are on Linux: on Windows the library
-// would read and write narrow text in the system's code page.
-std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-std::string TextOf(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-#if defined(_WIN32)
-// The command line as UTF-8 words, from the wide one Windows keeps.
-std::vector<std::string> Utf8Arguments() {
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(TextOf(std::filesystem::path(wide[i])));
-  LocalFree(wide);
-  return arguments;
-}
 #endif
 
 int Usage(const std::string& problem) {

@@ -3,8 +3,10 @@
 # build, and the game's tests that need neither a window nor POSIX, all linked statically.
 
 # The player's folder and the entries' shared code of src/app, the bundled pictures in pictures\ beside the program.
-add_library(app STATIC src/app/player_folder.cpp src/app/folder_lock_windows.cpp src/app/entry.cpp)
-target_link_libraries(app PUBLIC game headless_host)
+add_library(app STATIC src/app/player_folder.cpp src/app/folder_lock_windows.cpp src/app/entry.cpp
+  src/app/utf8_arguments_windows.cpp)
+# shell32: the command line in UTF-16.
+target_link_libraries(app PUBLIC game headless_host shell32)
 target_include_directories(app PUBLIC src)
 target_compile_definitions(app PRIVATE TESSELIMBRA_DATA_FROM_BIN="pictures"
   TESSELIMBRA_SOURCE_PICTURES="${CMAKE_SOURCE_DIR}/pictures")
