@@ -95,18 +95,23 @@ mkdir -p "$runs/headless"
 cp "$root"/pictures/*.PCX "$root"/pictures/CREDITS "$runs/headless/"
 (cd "$runs/headless" && "$native" --headless --replay "$replay")
 
+# Clicks the window through the clicks of PATTERNS and a picture, 3 s apart, and leaves the pointer
+# at rest.
+click_through() {
+  sleep 3
+  for click in "${clicks[@]}"; do
+    read -r x y <<<"$click"
+    xdotool mousemove --window "$1" "$x" "$y" click 1
+    sleep 3
+  done
+  xdotool mousemove --window "$1" "$rest_x" "$rest_y"
+}
 start_game square --aspect 1:1 --scale 1
 window=$(game_window)
 [ -n "$window" ] || { echo "windows-window-test: no 1:1 window came up"; exit 1; }
 read -r width height < <(window_size "$window")
 [ "$width x $height" = "640 x 350" ] || { echo "windows-window-test: the 1:1 window is $width x $height"; failed=1; }
-sleep 3
-for click in "${clicks[@]}"; do
-  read -r x y <<<"$click"
-  xdotool mousemove --window "$window" "$x" "$y" click 1
-  sleep 3
-done
-xdotool mousemove --window "$window" "$rest_x" "$rest_y"
+click_through "$window"
 sleep 3
 import -window "$window" "$runs/window.png"
 # The date and time panels' insides, and the cursor's reach around the pointer.
@@ -146,13 +151,7 @@ else
   echo "windows-window-test: a second game recording into the same file: exit code $second_status, $(cat "$runs/second.log")"
   failed=1
 fi
-sleep 3
-for click in "${clicks[@]}"; do
-  read -r x y <<<"$click"
-  xdotool mousemove --window "$window" "$x" "$y" click 1
-  sleep 3
-done
-xdotool mousemove --window "$window" "$rest_x" "$rest_y"
+click_through "$window"
 sleep 1
 wine "$out/close_window.exe"
 status=$(game_status recording)
