@@ -247,6 +247,20 @@ else
   echo "windows-window-test: the photo named on the command line did not become $picture"
   failed=1
 fi
+# The same photo opened again while this game holds the folder (from Explorer's "Open with"): the
+# second program adds it under the next free name for the open game and ends with exit code 0,
+# saying so (without a display, so that its message box cannot wait for a click).
+handed=0
+env -u DISPLAY timeout 60 wine "$out/tesselimbra.exe" --dir "$(windows_path "$runs/named")" "$(windows_path "$photo")" \
+  >"$runs/handed.log" 2>&1 || handed=$?
+second=$(tr -d '\r' <"$runs/handed.log" | sed -n 's/^Strand im Süden\.png: \([A-Z0-9]*\.PCX\)$/\1/p')
+if [ "$handed" = 0 ] && [ -n "$second" ] && [ "$second" != "$picture" ] && cmp -s "$runs/converted/$picture" "$runs/named/$second" &&
+  grep -q "already: its PATTERNS lists the new pictures" "$runs/handed.log"; then
+  echo "windows-window-test: the photo opened beside the open game became $second in its folder"
+else
+  echo "windows-window-test: the photo opened beside the open game: exit code $handed, picture '$second', $(cat "$runs/handed.log")"
+  failed=1
+fi
 sleep 1
 wine "$out/close_window.exe"
 status=$(game_status named)

@@ -20,6 +20,7 @@
 #include "host/headless/headless_host.h"
 #include "keeper/game_keeper.h"
 #if TESSELIMBRA_WINDOW
+#include "host/common/photo_drop.h"
 #include "host/window/message_box.h"
 #endif
 #include "host/common/printable.h"
@@ -261,17 +262,37 @@ bool EnterFolderPlayedIn(CommandLine& line) {
   return line.folder.empty() || EnterPlayerFolder(PathOf(line.folder));
 }
 
-// One game at a time in a folder; a window's player is told in a message box as well.
-bool TakeFolder(FolderLock& folderLock, [[maybe_unused]] const CommandLine& line) {
+#if TESSELIMBRA_WINDOW
+// Photos handed to a game whose folder another game holds (opened from a file manager while the
+// game is open there) go into that folder all the same, under free names and each written whole,
+// as the converter writes beside a running game; that game's PATTERNS lists them. Exit code 0
+// when a picture was made.
+int HandPhotosToTheOpenGame(const CommandLine& line) {
+  std::error_code ec;
+  const std::string folder = TextOf(std::filesystem::current_path(ec));
+  const std::vector<AddedPhoto> added = AddPhotos(".", line.window.photos);
+  const bool made = !FirstPictureName(added).empty();
+  std::string text = "TESSELIMBRA is open in " + PrintableText(folder) +
+                     (made ? " already: its PATTERNS lists the new pictures." : " already.");
+  for (const AddedPhoto& photo : added) text += "\n" + AddedLine(photo);
+  (made ? std::cout : std::cerr) << text << "\n";
+  made ? ShowNoticeBox(text) : ShowErrorBox(text);
+  return made ? 0 : 2;
+}
+#endif
+
+// One game at a time in a folder; a window's player is told in a message box as well. The exit
+// code when this game cannot have it.
+std::optional<int> TakeFolder(FolderLock& folderLock, [[maybe_unused]] const CommandLine& line) {
   std::error_code ec;
   std::string message;
-  if (folderLock.Take(std::filesystem::current_path(ec), message)) return true;
-  message = Printable(message);
+  if (folderLock.Take(std::filesystem::current_path(ec), message)) return std::nullopt;
 #if TESSELIMBRA_WINDOW
-  if (!line.headless) ShowErrorBox(message);
+  if (!line.headless && !line.window.photos.empty()) return HandPhotosToTheOpenGame(line);
+  if (!line.headless) ShowErrorBox(PrintableText(message));
 #endif
-  Refuse(message);
-  return false;
+  Refuse(Printable(message));
+  return 2;
 }
 
 int RunHeadless(const CommandLine& line, const std::string& replayPath) {
@@ -337,6 +358,6 @@ int main(int argc, char** argv) {
     line.window.photos.push_back(TextOf(std::filesystem::absolute(PathOf(photo), ec)));
   if (!EnterFolderPlayedIn(line)) return 2;
   FolderLock folderLock;
-  if (!TakeFolder(folderLock, line)) return 2;
+  if (const std::optional<int> end = TakeFolder(folderLock, line)) return *end;
   return line.headless ? RunHeadless(line, replayPath) : RunWindow(line, recordPath);
 }

@@ -81,4 +81,51 @@ TEST(FolderLock, TheProgramRefusesAFolderAnotherGameHolds) {
   }
 }
 
+#if TESSELIMBRA_WINDOW
+// A photo opened with the game while another game holds the folder (from a file manager) becomes
+// a picture of that folder all the same, for the open game's PATTERNS; without a picture made it
+// is a failure. No game starts either way.
+TEST(FolderLock, PhotosHandedToAFolderAnotherGameHoldsGoIntoItForThatGame) {
+  const ScratchDirectory scratch(ScratchDirectory::Aside);
+  const fs::path root = scratch.Path();
+  const fs::path game = root / "game";
+  fs::create_directories(game);
+  std::string pixels;
+  for (int i = 0; i < 4 * 3; ++i) pixels += std::string{"\xF0\x20\x20", 3};
+  WriteHostFile(root / "beach.ppm", "P6\n4 3\n255\n" + pixels);
+  WriteHostFile(root / "notes.txt", "not a photo\n");
+  FolderLock other;
+  std::string message;
+  ASSERT_TRUE(other.Take(game, message)) << message;
+  const struct Case {
+    const char* name;
+    const char* photos;
+    int exitCode;
+    const char* told;
+  } cases[] = {
+      {"a photo and a file of no image", "beach.ppm notes.txt", 0,
+       " already: its PATTERNS lists the new pictures.\nbeach.ppm: BEACH.PCX\nnotes.txt: not an image\n"},
+      {"no image at all", "notes.txt", 2, " already.\nnotes.txt: not an image\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(game / "BEACH.PCX");
+    const fs::path log = root / "log.txt";
+    // No display, so that the message box cannot wait for a click.
+    const std::string command = "cd '" + root.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                                TESSELIMBRA_BINARY + "' --dir game " + c.photos + " >'" + log.string() +
+                                "' 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << ReadHostFile(log);
+    EXPECT_EQ(ReadHostFile(log), "TESSELIMBRA is open in " + fs::canonical(game).string() + c.told);
+    EXPECT_EQ(fs::exists(game / "BEACH.PCX"), c.exitCode == 0);
+    // The game that holds the folder keeps it: no kept game or lock of the second is left.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(game)) ++entries;
+    EXPECT_EQ(entries, c.exitCode == 0 ? 1 : 0);
+  }
+}
+#endif
+
 }  // namespace

@@ -56,11 +56,13 @@ std::string ShortReason(const std::string& photo, const std::string& reason) {
   return words;
 }
 
+std::string AddedLine(const AddedPhoto& photo) {
+  return PrintableText(BaseName(photo.photo)) + ": " + (photo.picture.empty() ? photo.reason : photo.picture);
+}
+
 std::string AddedNotice(const std::vector<AddedPhoto>& added) {
   std::string notice = "TESSELIMBRA";
-  for (const AddedPhoto& photo : added)
-    notice += " - " + PrintableText(BaseName(photo.photo)) + ": " +
-              (photo.picture.empty() ? photo.reason : photo.picture);
+  for (const AddedPhoto& photo : added) notice += " - " + AddedLine(photo);
   return notice;
 }
 

@@ -18,7 +18,9 @@ std::vector<AddedPhoto> AddPhotos(const std::string& folder, const std::vector<s
 // The converter's reason in the few words the title has room for: the file's name left out, and
 // a file in no format it reads "not an image".
 std::string ShortReason(const std::string& photo, const std::string& reason);
-// The title's notice: each photo's own name (without its folder) with its picture or its reason.
+// One photo's own name (without its folder) with its picture or its reason: "holiday.jpg: HOLIDAY.PCX".
+std::string AddedLine(const AddedPhoto& photo);
+// The title's notice: each photo's line after the game's name.
 std::string AddedNotice(const std::vector<AddedPhoto>& added);
 // The name of the first picture made, without .PCX; empty when none was.
 std::string FirstPictureName(const std::vector<AddedPhoto>& added);

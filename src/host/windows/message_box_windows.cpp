@@ -6,3 +6,7 @@
 void ShowErrorBox(const std::string& text) {
   MessageBoxW(nullptr, windows_calls::Wide(text).c_str(), L"TESSELIMBRA", MB_OK | MB_ICONERROR);
 }
+
+void ShowNoticeBox(const std::string& text) {
+  MessageBoxW(nullptr, windows_calls::Wide(text).c_str(), L"TESSELIMBRA", MB_OK | MB_ICONINFORMATION);
+}
