@@ -7,14 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace {
+#include "platform/plain/file_beside_calls.h"
 
-// A number no other file beside of this process has had; with the process id it makes the name
-// unique among all the processes sharing a folder.
-uint64_t NextNumber() {
-  static uint64_t next = 0;
-  return ++next;
-}
+namespace {
 
 // The folder holding a host path: "." for a bare name.
 std::string FolderOf(const std::string& path) {
@@ -24,6 +19,41 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+long beside_calls::ProcessId() { return getpid(); }
+
+int beside_calls::CreateNew(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+int beside_calls::OpenToSync(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int64_t beside_calls::WriteSome(int fd, const uint8_t* bytes, size_t count) {
+  for (;;) {
+    const ssize_t n = write(fd, bytes, count);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool beside_calls::Flush(int fd) { return fsync(fd) == 0; }
+
+bool beside_calls::Close(int fd) { return close(fd) == 0; }
+
+bool beside_calls::RenameReplacing(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void beside_calls::Remove(const std::string& path) { unlink(path.c_str()); }
+
+void beside_calls::SyncEntryOf(const std::string& path) {
+  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+}
 
 bool RenameWhereNone(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
@@ -37,54 +67,6 @@ bool RenameWhereNone(const std::string& from, const std::string& to) {
     return false;
   }
   return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool FileBeside::Create(const std::string& base) {
-  Erase();
-  const std::string prefix = base + "." + std::to_string(getpid()) + ".";
-  // A name left by a process that had the same id before is passed over.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = prefix + std::to_string(NextNumber());
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      base_ = base;
-      path_ = temporary_ = path;
-      fd_ = fd;
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
-}
-
-bool FileBeside::Write(const uint8_t* bytes, size_t count) {
-  for (size_t done = 0; done < count;) {
-    const ssize_t n = write(fd_, bytes + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-FileBeside::Outcome FileBeside::SyncNow() {
-  if (synced_) return Outcome::Placed;
-  int fd = TakeDescriptor();
-  if (fd < 0) {
-    fd = open(path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return Outcome::OpenFailed;
-  }
-  const bool synced = fsync(fd) == 0;
-  const int syncError = errno;
-  const bool closed = close(fd) == 0;
-  if (!synced || !closed) {
-    if (!synced) errno = syncError;
-    return Outcome::SyncFailed;
-  }
-  synced_ = true;
-  return Outcome::Placed;
 }
 
 bool FileBeside::ExchangeInto(const std::string& target) {
@@ -106,9 +88,9 @@ bool FileBeside::ExchangeInto(const std::string& target) {
 #endif
   // A file system that cannot exchange: the replaced file gets a second name before it loses its
   // first; where it can have none it is not kept.
-  const std::string prefix = base_ + "." + std::to_string(getpid()) + ".";
+  const std::string prefix = base_ + "." + std::to_string(beside_calls::ProcessId()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string keep = prefix + std::to_string(NextNumber());
+    const std::string keep = prefix + std::to_string(beside_calls::NextNumber());
     if (link(target.c_str(), keep.c_str()) == 0) {
       replaced_ = keep;
       break;
@@ -121,29 +103,6 @@ bool FileBeside::ExchangeInto(const std::string& target) {
   replaced_.clear();
   errno = error;
   return false;
-}
-
-FileBeside::Outcome FileBeside::PutInPlace(const std::string& target, Placement placement) {
-  // The new bytes are on the disk before they take the old file's place.
-  if (const Outcome synced = SyncNow(); synced != Outcome::Placed) return synced;
-  bool renamed = false;
-  switch (placement) {
-    case Placement::Replace: renamed = std::rename(path_.c_str(), target.c_str()) == 0; break;
-    case Placement::OnlyWhereNone: renamed = RenameWhereNone(path_, target); break;
-    case Placement::KeepReplaced: renamed = ExchangeInto(target); break;
-  }
-  if (!renamed)
-    return errno == EEXIST && placement == Placement::OnlyWhereNone ? Outcome::TargetExists
-                                                                    : Outcome::RenameFailed;
-  placed_ = true;
-  path_ = target_ = target;
-  // Best effort: the folder's entry itself reaches the disk; the file is in place either way.
-  const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
-  return Outcome::Placed;
 }
 
 bool FileBeside::Undo() {
@@ -166,12 +125,4 @@ bool FileBeside::Undo() {
   replaced_.clear();
   placed_ = exchanged_ = targetFree_ = false;
   return true;
-}
-
-void FileBeside::Erase() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  if (!placed_ && !path_.empty()) unlink(path_.c_str());
-  if (placed_ && !replaced_.empty()) unlink(replaced_.c_str());
-  Forget();
 }
