@@ -1,4 +1,4 @@
-// An image file read whole into memory on POSIX, then decoded.
+// An image file read whole into memory on POSIX, for the decoders.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "image_reader.h"
+#include "image_formats.h"
 #include "picture_convert.h"
 
 namespace convert {
@@ -26,16 +26,14 @@ struct Descriptor {
 
 }  // namespace
 
-void ReadImageFile(const std::string& path, RowSink& sink) {
+std::vector<uint8_t> formats::ReadWholeFile(const std::string& path) {
   // Non-blocking, so that a pipe or a device under the name is refused instead of waited on.
   Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (file.fd < 0) throw ConvertError("cannot open " + path + ": " + SystemReason());
   struct stat info {};
   if (fstat(file.fd, &info) != 0) throw ConvertError("cannot read " + path + ": " + SystemReason());
   if (!S_ISREG(info.st_mode)) throw ConvertError("cannot read " + path + ": not a regular file");
-  if (info.st_size > MaxImageFileBytes) {
-    throw ConvertError("cannot read " + path + ": the file is larger than the 1 GiB this program reads");
-  }
+  formats::CheckFileSize(path, info.st_size);
   std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
   size_t done = 0;
   while (done < bytes.size()) {
@@ -46,11 +44,7 @@ void ReadImageFile(const std::string& path, RowSink& sink) {
     done += static_cast<size_t>(n);
   }
   bytes.resize(done);
-  try {
-    DecodeImage(bytes, path, sink);
-  } catch (const ConvertError& error) {
-    throw ConvertError("cannot read " + path + ": " + error.what());
-  }
+  return bytes;
 }
 
 }  // namespace convert

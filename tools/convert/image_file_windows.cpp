@@ -1,11 +1,11 @@
-// An image file read whole into memory on Windows, through the wide API, then decoded.
+// An image file read whole into memory on Windows, through the wide API, for the decoders.
 #include <io.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "image_reader.h"
+#include "image_formats.h"
 #include "picture_convert.h"
 #include "platform/plain/windows_calls.h"
 
@@ -25,7 +25,7 @@ struct Descriptor {
 
 }  // namespace
 
-void ReadImageFile(const std::string& path, RowSink& sink) {
+std::vector<uint8_t> formats::ReadWholeFile(const std::string& path) {
   windows_calls::PathInfo info;
   if (!windows_calls::Stat(path, info)) throw ConvertError("cannot open " + path + ": " + SystemReason());
   if (info.directory) throw ConvertError("cannot read " + path + ": not a regular file");
@@ -35,9 +35,7 @@ void ReadImageFile(const std::string& path, RowSink& sink) {
   if (file.fd < 0) throw ConvertError("cannot open " + path + ": " + SystemReason());
   const int64_t size = _filelengthi64(file.fd);
   if (size < 0) throw ConvertError("cannot read " + path + ": " + SystemReason());
-  if (size > MaxImageFileBytes) {
-    throw ConvertError("cannot read " + path + ": the file is larger than the 1 GiB this program reads");
-  }
+  formats::CheckFileSize(path, size);
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   size_t done = 0;
   while (done < bytes.size()) {
@@ -48,11 +46,7 @@ void ReadImageFile(const std::string& path, RowSink& sink) {
     done += static_cast<size_t>(n);
   }
   bytes.resize(done);
-  try {
-    DecodeImage(bytes, path, sink);
-  } catch (const ConvertError& error) {
-    throw ConvertError("cannot read " + path + ": " + error.what());
-  }
+  return bytes;
 }
 
 }  // namespace convert

@@ -5,12 +5,19 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image_reader.h"
 
 namespace convert::formats {
 
 using Bytes = std::span<const uint8_t>;
+
+// The bytes of a regular file, read whole, never waiting on a pipe or a device: the system's own
+// part of ReadImageFile (image_file.cpp, image_file_windows.cpp). Throws ConvertError naming it.
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// Throws ConvertError naming the file when it is larger than the converter reads.
+void CheckFileSize(const std::string& path, int64_t size);
 
 // Throws ConvertError unless width x height is a size the converter reads.
 void CheckImageSize(int64_t width, int64_t height);

@@ -20,6 +20,11 @@ void CheckImageSize(int64_t width, int64_t height) {
   }
 }
 
+void CheckFileSize(const std::string& path, int64_t size) {
+  if (size > MaxImageFileBytes)
+    throw ConvertError("cannot read " + path + ": the file is larger than the 1 GiB this program reads");
+}
+
 void Truncated() { throw ConvertError("the file ends before its image does"); }
 
 void Damaged(const std::string& reason) { throw ConvertError("the image data is damaged: " + reason); }
@@ -74,6 +79,15 @@ void DecodeImage(std::span<const uint8_t> bytes, const std::string& name, RowSin
   if (NamedTga(name)) return formats::DecodeTga(bytes, sink);
   throw ConvertError(
       "not an image in a format this program reads (PNG, JPEG, BMP, GIF, TGA, PCX, TIFF, WebP, PNM, QOI)");
+}
+
+void ReadImageFile(const std::string& path, RowSink& sink) {
+  const std::vector<uint8_t> bytes = formats::ReadWholeFile(path);
+  try {
+    DecodeImage(bytes, path, sink);
+  } catch (const ConvertError& error) {
+    throw ConvertError("cannot read " + path + ": " + error.what());
+  }
 }
 
 }  // namespace convert
