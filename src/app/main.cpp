@@ -338,12 +338,9 @@ int main(int argc, char** argv) {
     std::freopen("CONOUT$", "w", stdout);
     std::freopen("CONOUT$", "w", stderr);
   }
-  std::vector<std::string> utf8 = Utf8Arguments();
-  std::vector<char*> utf8Pointers;
-  for (std::string& argument : utf8) utf8Pointers.push_back(argument.data());
-  utf8Pointers.push_back(nullptr);
-  argc = static_cast<int>(utf8.size());
-  argv = utf8Pointers.data();
+  Utf8Arguments utf8;
+  argc = utf8.Count();
+  argv = utf8.Words();
 #endif
   CommandLine line;
   if (const std::optional<int> end = ReadCommandLine(argc, argv, line)) return *end;

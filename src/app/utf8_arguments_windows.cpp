@@ -4,11 +4,11 @@
 
 #include "app/utf8_names.h"
 
-std::vector<std::string> Utf8Arguments() {
+Utf8Arguments::Utf8Arguments() {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(TextOf(std::filesystem::path(wide[i])));
+  for (int i = 0; i < count; ++i) words_.push_back(TextOf(std::filesystem::path(wide[i])));
   LocalFree(wide);
-  return arguments;
+  for (std::string& word : words_) pointers_.push_back(word.data());
+  pointers_.push_back(nullptr);
 }

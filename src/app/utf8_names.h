@@ -14,6 +14,18 @@ inline std::string TextOf(const std::filesystem::path& path) {
 }
 
 #if defined(_WIN32)
-// The command line as UTF-8 words, from the wide one Windows keeps, whatever the console's code page.
-std::vector<std::string> Utf8Arguments();
+// The command line as UTF-8 words, from the wide one Windows keeps, whatever the console's code
+// page, in the form main's argc and argv have.
+class Utf8Arguments {
+ public:
+  Utf8Arguments();
+  Utf8Arguments(const Utf8Arguments&) = delete;
+  Utf8Arguments& operator=(const Utf8Arguments&) = delete;
+  int Count() const { return static_cast<int>(words_.size()); }
+  char** Words() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> pointers_;  // to each word, then a null one
+};
 #endif

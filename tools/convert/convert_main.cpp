@@ -108,12 +108,9 @@ bool PrepareFolder(const std::filesystem::path& folder) {
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)
-  std::vector<std::string> utf8 = Utf8Arguments();
-  std::vector<char*> utf8Pointers;
-  for (std::string& argument : utf8) utf8Pointers.push_back(argument.data());
-  utf8Pointers.push_back(nullptr);
-  argc = static_cast<int>(utf8.size());
-  argv = utf8Pointers.data();
+  Utf8Arguments utf8;
+  argc = utf8.Count();
+  argv = utf8.Words();
 #endif
   convert::Options options;
   std::string keepScaled;
